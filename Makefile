@@ -1,0 +1,34 @@
+# Plain POSIX make, so that DragonFly's make runs it as well as GNU make.
+# The program is built for, and installed under, build/stage, where it
+# finds its pictures. Packagers use cmake directly with their own prefix.
+
+BUILD = build
+TESTS = OFF
+
+all: stage
+
+run: deps-build
+	@$(MAKE) stage TESTS=OFF
+	$(BUILD)/stage/bin/tonvale
+
+test: deps-test
+	@$(MAKE) stage TESTS=ON
+	cd $(BUILD) && ctest --output-on-failure
+
+stage:
+	@prefix=$$(pwd)/$(BUILD)/stage && \
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$$prefix" \
+	    -DTONVALE_TESTS=$(TESTS) > /dev/null && \
+	cmake --build $(BUILD) -j 4 && \
+	cmake --install $(BUILD) > /dev/null
+
+deps-build:
+	@sh tools/deps.sh build
+
+deps-test:
+	@sh tools/deps.sh test
+
+clean:
+	rm -rf $(BUILD)
+
+.PHONY: all run test stage deps-build deps-test clean

@@ -1,0 +1,62 @@
+// Process-wide state. Everything here lives from start-up to exit; the
+// comment on each group names the file that creates or changes it.
+#ifndef TONVALE_APP_STATE_H
+#define TONVALE_APP_STATE_H
+
+#include <pthread.h>
+#include <stddef.h>
+
+#include "app/gtk.h"
+
+struct settings_record {
+	char rcfile[255];	// settings file path; set once by set_rcfile
+	char device[55];	// mixer device path
+	int frontpanel;		// shown by the Settings window, never stored
+	int phonehead;		// headphone unit
+	int out;		// normal output unit
+	GdkColor color;		// window background
+	char font[100];		// default font of the process
+	int phoneviasysctl;	// headphone switching; on only when 1
+};
+
+struct mixer_channel;
+
+// Filled by load_settings, changed afterwards only by Save.
+extern settings_record settings;
+
+// Tray icon and its menu: src/ui/tray.cpp.
+extern GtkStatusIcon *tray_icon;
+extern GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
+    *separator_item, *exit_item;
+
+// The volume popup: src/ui/popup.cpp.
+extern GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
+
+// The Mixer window: src/ui/mixer_window.cpp. channel_sliders is indexed by
+// registry index; the registry never holds more than 25 channels.
+extern GtkWidget *mixer_window;
+extern GtkWidget *channel_sliders[100];
+
+// The Settings window: src/ui/settings_window.cpp.
+extern GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
+    *frontpanel_spin, *phonehead_spin, *out_spin, *color_sel, *font_sel;
+
+// The default-unit error dialog: src/mixer/default_unit.cpp.
+extern GtkWidget *error_dialog;
+
+// Levels and news between the popup sliders and the poll.
+extern int cur_vol, cur_pcm;
+extern int vol_changed, pcm_changed;
+extern int popup_visible;
+
+// Last value returned by hw.snd.default_unit, and its length word.
+extern int default_unit;
+extern size_t unit_len;
+
+// Held by the popup slider handlers around their device write.
+extern pthread_mutex_t mixer_lock;
+
+// The channel registry: src/mixer/channels.cpp.
+extern mixer_channel *channels;
+
+#endif

@@ -1,0 +1,79 @@
+#include "mixer/device.h"
+
+#include <sys/ioctl.h>
+
+#include <err.h>
+#include <fcntl.h>
+#include <libgen.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "app/state.h"
+
+const char *const channel_names[SOUND_MIXER_NRDEVICES] = SOUND_DEVICE_NAMES;
+
+mixer_fd::~mixer_fd()
+{
+	close(fd_);
+}
+
+// A last component "mixerN" with N of 2 or more selects /dev/mixer(N-1),
+// whatever directory it names; every other path is opened as configured.
+void
+resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
+{
+	char scratch[MIXER_PATH_SIZE];
+	char *base, *end;
+	long n;
+	int32_t unit;
+
+	snprintf(path, MIXER_PATH_SIZE, "%s", configured);
+	// POSIX basename may write into its argument.
+	snprintf(scratch, sizeof scratch, "%s", configured);
+	if ((base = strdup(basename(scratch))) == NULL)
+		err(1, "strdup()");
+	if (strncmp(base, "mixer", 5) == 0 && base[5] != '\0') {
+		n = strtol(base + 5, &end, 10);
+		// N - 1 is taken as a 32-bit int: wrap it without overflow.
+		unit = (int32_t)(uint32_t)((unsigned long)n - 1);
+		if (unit >= 1 && *end == '\0')
+			snprintf(path, MIXER_PATH_SIZE, "/dev/mixer%d", (int)unit);
+	}
+	free(base);
+}
+
+// Read-write even for reads, so that every operation opens the node alike.
+// The record masks are read only to fail early on a node that is no mixer.
+int
+mixer_open(const char *path, mixer_masks *masks)
+{
+	int fd;
+
+	if ((fd = open(path, O_RDWR)) == -1)
+		err(1, "%s", path);
+	if (ioctl(fd, SOUND_MIXER_READ_DEVMASK, &masks->devmask) == -1)
+		err(1, "SOUND_MIXER_READ_DEVMASK");
+	if (ioctl(fd, SOUND_MIXER_READ_RECMASK, &masks->recmask) == -1)
+		err(1, "SOUND_MIXER_READ_RECMASK");
+	if (ioctl(fd, SOUND_MIXER_READ_RECSRC, &masks->recsrc) == -1)
+		err(1, "SOUND_MIXER_READ_RECSRC");
+	return fd;
+}
+
+mixer_fd
+open_configured_mixer(mixer_masks *masks)
+{
+	char path[MIXER_PATH_SIZE];
+
+	resolve_mixer_path(settings.device, path);
+	return mixer_fd(mixer_open(path, masks));
+}
+
+int
+read_word(const mixer_fd &fd, int channel, int *word)
+{
+	return ioctl(fd.get(), MIXER_READ(channel), word);
+}

@@ -1,0 +1,233 @@
+// Reading and writing one channel's level, as the device sees it.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "app/text.h"
+#include "bench.h"
+#include "mixer/levels.h"
+
+namespace {
+
+const std::vector<std::string> opening = {
+	"open /dev/mixer = N",
+	"ioctl /dev/mixer DEVMASK = 0x00000051",
+	"ioctl /dev/mixer RECMASK = 0x00000000",
+	"ioctl /dev/mixer RECSRC = 0x00000000",
+};
+
+// vol, pcm and line: channels 0, 4 and 6.
+const std::string three_channels = "node /dev/mixer\nchannel vol 75 75\n"
+				   "channel pcm 40 60\nchannel line 228 0\n";
+
+std::vector<std::string>
+transcript(std::vector<std::string> middle)
+{
+	std::vector<std::string> all = opening;
+
+	all.insert(all.end(), middle.begin(), middle.end());
+	all.push_back("close /dev/mixer N");
+	return all;
+}
+
+class levels : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		copy_text(settings.device, sizeof settings.device,
+		    "/dev/mixer");
+	}
+
+	std::string warning(const std::string &text) const
+	{
+		return std::string(progname()) + ": " + text + "\n";
+	}
+
+	simulated_kernel kernel;
+};
+
+// The level read, or the level written.
+struct level_case {
+	const char *name;
+	std::string extra_state;
+	const char *channel;
+	int level;
+	std::vector<std::string> calls;
+	std::string warning;	// without the program name
+};
+
+const level_case read_cases[] = {
+	{ "BothSides75", "", "vol", 75,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b" }, "" },
+	{ "LeftLevelOnly", "", "pcm", 40,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer READ(pcm) = 0x00003c28" },
+	    "" },
+	{ "Bit7Dropped", "", "line", 100,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer READ(pcm) = 0x00003c28",
+		"ioctl /dev/mixer READ(line) = 0x000000e4" },
+	    "" },
+	{ "NotOfferedReadsAllAndGivesZero", "", "mic", 0,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer READ(pcm) = 0x00003c28",
+		"ioctl /dev/mixer READ(line) = 0x000000e4" },
+	    "" },
+	{ "OtherCaseIsNotOffered", "", "VOL", 0,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer READ(pcm) = 0x00003c28",
+		"ioctl /dev/mixer READ(line) = 0x000000e4" },
+	    "" },
+	{ "NamedChannelFailsWalkGoesOn", "fail READ pcm EIO\n", "pcm", 0,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer READ(pcm) = -1 EIO",
+		"ioctl /dev/mixer READ(line) = 0x000000e4" },
+	    "MIXER_READ: Input/output error" },
+	{ "EarlierChannelFails", "fail READ vol EIO\n", "pcm", 40,
+	    { "ioctl /dev/mixer READ(vol) = -1 EIO",
+		"ioctl /dev/mixer READ(pcm) = 0x00003c28" },
+	    "MIXER_READ: Input/output error" },
+};
+
+class read_levels : public levels,
+		    public testing::WithParamInterface<level_case> {
+};
+
+TEST_P(read_levels, Reads)
+{
+	const level_case &c = GetParam();
+
+	kernel.set(three_channels + c.extra_state);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(read_level(c.channel), c.level);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    c.warning.empty() ? "" : warning(c.warning));
+	EXPECT_EQ(kernel.calls(), transcript(c.calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(, read_levels, testing::ValuesIn(read_cases),
+    [](const testing::TestParamInfo<level_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+const level_case write_cases[] = {
+	{ "BothSidesAfterOneRead", "", "pcm", 40,
+	    { "ioctl /dev/mixer READ(pcm) = 0x00003c28",
+		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0" },
+	    "" },
+	{ "LevelZero", "", "vol", 0,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer WRITE(vol) 0x00000000 = 0" },
+	    "" },
+	{ "Level100", "", "line", 100,
+	    { "ioctl /dev/mixer READ(line) = 0x000000e4",
+		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" },
+	    "" },
+	{ "NotOfferedWritesNothing", "", "mic", 40, {},
+	    "unknown device: mic" },
+	{ "UnknownNameWritesNothing", "", "Vol", 40, {},
+	    "unknown device: Vol" },
+	{ "FailedReadStillWrites", "fail READ pcm EIO\n", "pcm", 40,
+	    { "ioctl /dev/mixer READ(pcm) = -1 EIO",
+		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0" },
+	    "MIXER_READ: Input/output error" },
+	{ "FailedWriteWarns", "fail WRITE vol EBUSY\n", "vol", 40,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer WRITE(vol) 0x00002828 = -1 EBUSY" },
+	    "WRITE_MIXER: Device or resource busy" },
+};
+
+class write_levels : public levels,
+		     public testing::WithParamInterface<level_case> {
+};
+
+TEST_P(write_levels, Writes)
+{
+	const level_case &c = GetParam();
+
+	kernel.set(three_channels + c.extra_state);
+	testing::internal::CaptureStderr();
+	write_level(c.channel, c.level);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    c.warning.empty() ? "" : warning(c.warning));
+	EXPECT_EQ(kernel.calls(), transcript(c.calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(, write_levels, testing::ValuesIn(write_cases),
+    [](const testing::TestParamInfo<level_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+TEST_F(levels, WriteLands)
+{
+	kernel.set(three_channels);
+	write_level("pcm", 33);
+	EXPECT_EQ(read_level("pcm"), 33);
+}
+
+TEST_F(levels, FailedWriteTriesAgainNextTime)
+{
+	kernel.set(three_channels + "fail WRITE vol EIO\n");
+	testing::internal::CaptureStderr();
+	write_level("vol", 10);
+	write_level("vol", 20);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    warning("WRITE_MIXER: Input/output error") +
+		warning("WRITE_MIXER: Input/output error"));
+}
+
+// The node cannot be opened, or is no mixer: nothing can go on.
+struct fatal_case {
+	const char *name;
+	std::string state;
+	const char *device;
+	std::string message;
+	std::vector<std::string> calls;
+};
+
+const fatal_case fatal_cases[] = {
+	{ "MissingNode", "", "/dev/mixer",
+	    "/dev/mixer: No such file or directory",
+	    { "open /dev/mixer = -1 ENOENT" } },
+	{ "EmptyPath", "", "", ": No such file or directory", {} },
+	{ "NotAMixer", "node /dev/dsp\nfail DEVMASK ENOTTY\n", "/dev/dsp",
+	    "SOUND_MIXER_READ_DEVMASK: Inappropriate ioctl for device",
+	    { "open /dev/dsp = N", "ioctl /dev/dsp DEVMASK = -1 ENOTTY" } },
+	{ "RecmaskRefused", "node /dev/mixer\nfail RECMASK EINVAL\n",
+	    "/dev/mixer", "SOUND_MIXER_READ_RECMASK: Invalid argument",
+	    { "open /dev/mixer = N", "ioctl /dev/mixer DEVMASK = 0x00000000",
+		"ioctl /dev/mixer RECMASK = -1 EINVAL" } },
+	{ "RecsrcRefused", "node /dev/mixer\nfail RECSRC ENXIO\n", "/dev/mixer",
+	    "SOUND_MIXER_READ_RECSRC: No such device or address",
+	    { "open /dev/mixer = N", "ioctl /dev/mixer DEVMASK = 0x00000000",
+		"ioctl /dev/mixer RECMASK = 0x00000000",
+		"ioctl /dev/mixer RECSRC = -1 ENXIO" } },
+	{ "RefusedOpen", "node /dev/mixer\nfail open EACCES\n", "/dev/mixer",
+	    "/dev/mixer: Permission denied",
+	    { "open /dev/mixer = -1 EACCES" } },
+};
+
+class fatal_levels_DeathTest : public levels,
+			       public testing::WithParamInterface<fatal_case> {
+};
+
+TEST_P(fatal_levels_DeathTest, EndsWithStatus1)
+{
+	const fatal_case &c = GetParam();
+
+	kernel.set(c.state);
+	copy_text(settings.device, sizeof settings.device, c.device);
+	EXPECT_EXIT(read_level("vol"), testing::ExitedWithCode(1),
+	    testing::Eq(warning(c.message)));
+	EXPECT_EQ(kernel.calls(), c.calls);
+	EXPECT_EXIT(write_level("vol", 1), testing::ExitedWithCode(1),
+	    testing::Eq(warning(c.message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, fatal_levels_DeathTest,
+    testing::ValuesIn(fatal_cases),
+    [](const testing::TestParamInfo<fatal_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+} // namespace

@@ -1,0 +1,78 @@
+// Start-up of the real program, as a user's session starts it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "bench.h"
+
+namespace {
+
+class startup : public testing::Test {
+protected:
+	program_run
+	run(const std::map<std::string, std::string> &env,
+	    const std::string &name = "tonvale")
+	{
+		std::string program = dir / name;
+
+		if (!exists(program) &&
+		    symlink(TONVALE_BINARY, program.c_str()) == -1)
+			ADD_FAILURE() << "cannot link " << program;
+		return run_program({ program, "--name", "x", "extra" }, env);
+	}
+
+	std::string display() const
+	{
+		const char *d = getenv("DISPLAY");
+		return d != NULL ? d : "";
+	}
+
+	scratch_dir dir;
+	simulated_kernel kernel;
+};
+
+TEST_F(startup, NoDisplayAfterCreatingTheSettingsFile)
+{
+	kernel.set("node /dev/mixer\nchannel vol 1 1\n");
+	program_run r = run({ { "HOME", dir.path() } });
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.err, "tonvale: cannot open display\n");
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(read_file(dir / ".tonvalerc"), "");
+	EXPECT_TRUE(exists(dir / ".tonvalerc"));
+	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
+}
+
+TEST_F(startup, NoDisplayUnderAnotherNameSaysTheSame)
+{
+	write_file(dir / ".tonvalerc", "[mixer]\nout = 1\n");
+	program_run r = run({ { "HOME", dir.path() } }, "othername");
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.err, "tonvale: cannot open display\n");
+	EXPECT_EQ(read_file(dir / ".tonvalerc"), "[mixer]\nout = 1\n");
+}
+
+TEST_F(startup, HomeTooLongRunsOnDefaults)
+{
+	std::string home = "/" + std::string(300, 'h');
+	program_run r = run({ { "HOME", home } }, "tv");
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.err, "tv: home directory too long: settings are neither "
+			 "read nor saved\ntonvale: cannot open display\n");
+}
+
+TEST_F(startup, MissingDeviceEndsAtFirstAccess)
+{
+	if (display().empty())
+		GTEST_SKIP() << "needs an X display";
+	kernel.set("");
+	program_run r = run({ { "HOME", dir.path() }, { "DISPLAY", display() } },
+	    "othername");
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.err, "othername: /dev/mixer: No such file or directory\n");
+	EXPECT_EQ(kernel.calls(),
+	    std::vector<std::string>{ "open /dev/mixer = -1 ENOENT" });
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Installs what building (deps.sh build) or testing (deps.sh test) needs and
+# is missing. Safe to run again: it installs nothing that is already there.
+set -eu
+
+what=${1:-build}
+
+missing=
+need() {
+	# need PACKAGE: remember PACKAGE when the system lacks it.
+	if ! have "$1"; then
+		missing="$missing $1"
+	fi
+}
+
+case $(uname -s) in
+DragonFly|FreeBSD)
+	have() { pkg info -e "$1"; }
+	need cmake
+	need pkgconf
+	need gtk2
+	need inih
+	need uthash
+	if [ "$what" = test ]; then
+		need googletest
+		need xorg-vfbserver
+		need xauth
+	fi
+	[ -z "$missing" ] && exit 0
+	if [ "$(id -u)" -eq 0 ]; then
+		pkg install -y $missing
+		exit 0
+	fi
+	;;
+Linux)
+	if command -v dpkg-query >/dev/null 2>&1; then
+		have() {
+			dpkg-query -W -f='${Status}' "$1" 2>/dev/null |
+			    grep -q 'ok installed'
+		}
+		need cmake
+		need g++
+		need make
+		need pkg-config
+		need libgtk2.0-dev
+		need libinih-dev
+		need uthash-dev
+		if [ "$what" = test ]; then
+			need libgtest-dev
+			need xvfb
+			need xauth
+			need aumix
+		fi
+		[ -z "$missing" ] && exit 0
+		if [ "$(id -u)" -eq 0 ]; then
+			apt-get update
+			DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+			exit 0
+		fi
+	else
+		missing="cmake C++17-compiler pkg-config gtk+-2.0 inih uthash"
+	fi
+	;;
+*)
+	missing="cmake C++17-compiler pkg-config gtk+-2.0 inih uthash"
+	;;
+esac
+
+echo "deps.sh: missing:$missing" >&2
+echo "deps.sh: install them (as root this script does it) and run again" >&2
+exit 1
