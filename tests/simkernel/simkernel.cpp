@@ -1,0 +1,832 @@
+/*
+ * A sound kernel for the test bench, loaded with LD_PRELOAD: mixer nodes
+ * and hw.snd.default_unit as described by the state file that
+ * SIMKERNEL_STATE names.  Everything else goes to the real libc.
+ */
+
+/*
+ * The fortified and large-file headers turn open() and friends into
+ * inline wrappers or renames, and this file must define the plain names.
+ */
+#undef _FORTIFY_SOURCE
+#undef _FILE_OFFSET_BITS
+
+#include "state.h"
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <sysexits.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#define INTERPOSE extern "C" __attribute__((visibility("default")))
+
+using namespace simkernel;
+
+namespace {
+
+const char unit_name[] = "hw.snd.default_unit";
+
+/* What the last look at the state file found, to route opens cheaply. */
+struct Filter {
+	bool valid = false;
+	dev_t dev = 0;
+	ino_t ino = 0;
+	off_t size = 0;
+	struct timespec mtime = {};
+	struct timespec ctime = {};
+	std::vector<std::string> nodes;
+	std::vector<std::string> watches;
+};
+
+struct Descriptor {
+	std::string path;
+	dev_t rdev;
+};
+
+enum class Route { pass, watch, simulate };
+
+/* The outcome of one simulated call and the tail of its log line. */
+struct Reply {
+	int rc = 0;
+	int error = 0;
+	bool changed = false;
+	std::string text;
+};
+
+/*
+ * Guards the filter and the descriptor table, not the state file.  It is
+ * never held across a blocking call, so fork() may wait for it.
+ */
+std::mutex guard;
+
+/*
+ * A child forked while another thread held the guard must not inherit it
+ * locked: spawning children open and close descriptors before exec.
+ */
+__attribute__((constructor)) void
+guard_forks()
+{
+	pthread_atfork([] { guard.lock(); }, [] { guard.unlock(); },
+		       [] { guard.unlock(); });
+}
+
+/*
+ * Never destroyed: interposed calls may come from other libraries'
+ * destructors after ours would have run.
+ */
+Filter &
+filter()
+{
+	static Filter *f = new Filter;
+	return *f;
+}
+
+std::unordered_map<int, Descriptor> &
+descriptors()
+{
+	static auto *d = new std::unordered_map<int, Descriptor>;
+	return *d;
+}
+
+template <typename F>
+F
+real(const char *name)
+{
+	return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+/* Restores errno on scope exit, so routing leaves no trace in it. */
+class KeepErrno {
+public:
+	KeepErrno() : saved(errno) {}
+	~KeepErrno() { errno = saved; }
+
+private:
+	int saved;
+};
+
+const char *
+state_path()
+{
+	return getenv("SIMKERNEL_STATE");
+}
+
+[[noreturn]] void
+die(const Error &e)
+{
+	std::string where = state_path();
+
+	if (e.line > 0)
+		where += ":" + std::to_string(e.line);
+	write_all(STDERR_FILENO,
+		  "simkernel: " + where + ": " + e.message + "\n");
+	_exit(EX_CONFIG);
+}
+
+/* A broken state file is a broken test: stop it loudly. */
+void
+load_or_die(LockedFile &file, State &state)
+{
+	Error e;
+
+	if (!file.load(state, e))
+		die(e);
+}
+
+bool
+same_time(const struct timespec &a, const struct timespec &b)
+{
+	return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool
+unchanged(const Filter &f, const struct stat &st)
+{
+	return f.valid && f.dev == st.st_dev && f.ino == st.st_ino &&
+	       f.size == st.st_size && same_time(f.mtime, st.st_mtim) &&
+	       same_time(f.ctime, st.st_ctim);
+}
+
+Filter
+load_filter(const char *path)
+{
+	LockedFile file(path);
+	State state;
+	struct stat st;
+	Filter f;
+
+	if (!file.is_open() || !file.identity(st))
+		return f;
+	load_or_die(file, state);
+	f.valid = true;
+	f.dev = st.st_dev;
+	f.ino = st.st_ino;
+	f.size = st.st_size;
+	f.mtime = st.st_mtim;
+	f.ctime = st.st_ctim;
+	for (const auto &n : state.nodes)
+		f.nodes.push_back(n.path);
+	f.watches = state.watches;
+	return f;
+}
+
+/* No host's real mixer may answer in place of a simulated one. */
+bool
+looks_like_mixer(const char *path)
+{
+	const char *slash = strrchr(path, '/');
+	const char *base = slash ? slash + 1 : path;
+
+	return strncmp(base, "mixer", 5) == 0;
+}
+
+bool
+has_prefix(const char *path, const std::string &prefix)
+{
+	return strncmp(path, prefix.c_str(), prefix.size()) == 0;
+}
+
+Route
+route_in(const Filter &f, const char *path)
+{
+	if (!f.valid)
+		return Route::pass;
+	if (looks_like_mixer(path))
+		return Route::simulate;
+	for (const auto &n : f.nodes) {
+		if (n == path)
+			return Route::simulate;
+	}
+	for (const auto &w : f.watches) {
+		if (has_prefix(path, w))
+			return Route::watch;
+	}
+	return Route::pass;
+}
+
+/*
+ * Costs one stat() while the state file stays as it was.  The guard is
+ * not held while the state file is locked, or a thread waiting for the
+ * file lock could block one that holds it.
+ */
+Route
+route_of(const char *path)
+{
+	KeepErrno keep;
+	const char *state = state_path();
+	struct stat st;
+
+	if (!path || !state || stat(state, &st) < 0)
+		return Route::pass;
+	std::unique_lock<std::mutex> hold(guard);
+	if (!unchanged(filter(), st)) {
+		hold.unlock();
+		Filter fresh = load_filter(state);
+		hold.lock();
+		filter() = fresh;
+	}
+	return route_in(filter(), path);
+}
+
+void
+append_log(const State &state, const std::string &line)
+{
+	if (state.log.empty())
+		return;
+	int fd = raw_open(state.log.c_str(),
+			  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return;
+	write_all(fd, line + "\n");
+	raw_close(fd);
+}
+
+std::string
+outcome(int rc, int error)
+{
+	if (rc < 0)
+		return "-1 " + errno_name(error);
+	return std::to_string(rc);
+}
+
+std::string
+hex(unsigned long value, int digits)
+{
+	char buf[32];
+
+	snprintf(buf, sizeof buf, "0x%0*lx", digits, value);
+	return buf;
+}
+
+std::string
+word(int value)
+{
+	return hex(static_cast<unsigned>(value), 8);
+}
+
+/* A descriptor of ours closed behind our back may be reused: drop it. */
+void
+forget(int fd)
+{
+	if (fd < 0)
+		return;
+	std::lock_guard<std::mutex> hold(guard);
+	descriptors().erase(fd);
+}
+
+void
+remember(int fd, const std::string &path)
+{
+	struct stat st;
+
+	if (fstat(fd, &st) < 0)
+		return;
+	std::lock_guard<std::mutex> hold(guard);
+	descriptors()[fd] = Descriptor{ path, st.st_rdev };
+}
+
+bool
+node_of(int fd, std::string &path)
+{
+	KeepErrno keep;
+	struct stat st;
+	std::lock_guard<std::mutex> hold(guard);
+	auto &table = descriptors();
+	auto d = table.find(fd);
+
+	if (d == table.end())
+		return false;
+	if (fstat(fd, &st) < 0 || !S_ISCHR(st.st_mode) ||
+	    st.st_rdev != d->second.rdev) {
+		table.erase(d);
+		return false;
+	}
+	path = d->second.path;
+	return true;
+}
+
+bool
+take_node(int fd, std::string &path)
+{
+	std::lock_guard<std::mutex> hold(guard);
+	auto &table = descriptors();
+	auto d = table.find(fd);
+
+	if (d == table.end())
+		return false;
+	path = d->second.path;
+	table.erase(d);
+	return true;
+}
+
+void
+log_watch(const char *path)
+{
+	KeepErrno keep;
+	LockedFile file(state_path());
+	State state;
+
+	if (!file.is_open())
+		return;
+	load_or_die(file, state);
+	append_log(state, std::string("watch ") + path);
+}
+
+/* Status flags worth keeping on the stand-in descriptor. */
+int
+node_flags(int flags)
+{
+	return O_RDWR | (flags & (O_CLOEXEC | O_NONBLOCK));
+}
+
+/* False when the state file has gone and the open must pass through. */
+bool
+open_locked(const char *path, int flags, int &fd, int &error)
+{
+	LockedFile file(state_path());
+	State state;
+
+	if (!file.is_open())
+		return false;
+	load_or_die(file, state);
+	const Node *n = state.find_node(path);
+	fd = -1;
+	error = ENOENT;
+	if (n && n->failure("open")) {
+		error = n->failure("open");
+	} else if (n) {
+		fd = raw_open("/dev/null", node_flags(flags));
+		error = errno;
+	}
+	append_log(state, std::string("open ") + path + " = " +
+				  outcome(fd, error));
+	return true;
+}
+
+/* The descriptor is remembered only once the state file is unlocked. */
+template <typename Pass>
+int
+open_node(const char *path, int flags, Pass pass)
+{
+	int fd, error;
+
+	if (!open_locked(path, flags, fd, error))
+		return pass();
+	if (fd >= 0)
+		remember(fd, path);
+	else
+		errno = error;
+	return fd;
+}
+
+int
+missing()
+{
+	errno = ENOSYS;
+	return -1;
+}
+
+template <typename Pass>
+int
+intercept_open(const char *path, int flags, Pass pass)
+{
+	switch (route_of(path)) {
+	case Route::simulate:
+		return open_node(path, flags, pass);
+	case Route::watch:
+		log_watch(path);
+		break;
+	case Route::pass:
+		break;
+	}
+	int fd = pass();
+	forget(fd);
+	return fd;
+}
+
+/* Opens through the libc function fn, whose arguments are args. */
+template <typename Fn, typename... Args>
+int
+open_through(Fn fn, const char *path, int flags, Args... args)
+{
+	return intercept_open(path, flags, [=] {
+		return fn ? fn(args...) : missing();
+	});
+}
+
+FILE *
+intercept_fopen(FILE *(*pass)(const char *, const char *), const char *path,
+		const char *mode)
+{
+	if (route_of(path) == Route::watch)
+		log_watch(path);
+	if (!pass) {
+		errno = ENOSYS;
+		return nullptr;
+	}
+	FILE *fp = pass(path, mode);
+	if (fp)
+		forget(fileno(fp));
+	return fp;
+}
+
+int
+mode_of(int flags, va_list ap)
+{
+	if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE)
+		return va_arg(ap, int);
+	return 0;
+}
+
+Reply
+fail(int error, const std::string &text)
+{
+	Reply r;
+
+	r.rc = -1;
+	r.error = error;
+	r.text = text + " = -1 " + errno_name(error);
+	return r;
+}
+
+Reply
+succeed(const std::string &text)
+{
+	Reply r;
+
+	r.text = text;
+	return r;
+}
+
+/* The requests that only read a node-wide mask. */
+struct Query {
+	unsigned long request;
+	const char *name;
+	int (*value)(const Node &);
+};
+
+const Query queries[] = {
+	{ SOUND_MIXER_READ_DEVMASK, "DEVMASK",
+	  [](const Node &n) { return n.devmask(); } },
+	{ SOUND_MIXER_READ_RECMASK, "RECMASK",
+	  [](const Node &n) { return n.recmask; } },
+	{ SOUND_MIXER_READ_RECSRC, "RECSRC",
+	  [](const Node &n) { return n.recsrc; } },
+	{ SOUND_MIXER_READ_STEREODEVS, "STEREODEVS",
+	  [](const Node &n) { return n.devmask(); } },
+	{ SOUND_MIXER_READ_CAPS, "CAPS", [](const Node &) { return 0; } },
+};
+
+Reply
+query(const Node &n, const Query &q, int *arg)
+{
+	if (!arg)
+		return fail(EFAULT, q.name);
+	if (int error = n.failure(q.name))
+		return fail(error, q.name);
+	*arg = q.value(n);
+	return succeed(std::string(q.name) + " = " + word(*arg));
+}
+
+Reply
+read_level(const Node &n, int channel, int *arg)
+{
+	std::string name = channel_name(channel);
+	std::string text = "READ(" + name + ")";
+	const Level &l = n.channels[channel];
+
+	if (!arg)
+		return fail(EFAULT, text);
+	if (int error = n.failure("READ " + name))
+		return fail(error, text);
+	if (!l.present)
+		return fail(EINVAL, text);
+	*arg = l.left | l.right << 8;
+	return succeed(text + " = " + word(*arg));
+}
+
+Reply
+write_level(Node &n, int channel, int *arg)
+{
+	std::string name = channel_name(channel);
+	std::string text = "WRITE(" + name + ")";
+	Level &l = n.channels[channel];
+
+	if (!arg)
+		return fail(EFAULT, text);
+	text += " " + word(*arg);
+	if (int error = n.failure("WRITE " + name))
+		return fail(error, text);
+	if (!l.present)
+		return fail(EINVAL, text);
+	l.left = *arg & 0xff;
+	l.right = (*arg >> 8) & 0xff;
+	/* OSS answers with the level it kept. */
+	*arg = l.left | l.right << 8;
+	Reply r = succeed(text + " = 0");
+	r.changed = true;
+	return r;
+}
+
+Reply
+write_recsrc(Node &n, int *arg)
+{
+	std::string text = "WRITE_RECSRC";
+
+	if (!arg)
+		return fail(EFAULT, text);
+	text += " " + word(*arg);
+	if (int error = n.failure("WRITE_RECSRC"))
+		return fail(error, text);
+	n.recsrc = *arg;
+	Reply r = succeed(text + " = 0");
+	r.changed = true;
+	return r;
+}
+
+Reply
+simulate_ioctl(Node &n, unsigned long request, int *arg)
+{
+	/* Like the kernel, which takes the request as a 32-bit command. */
+	request = static_cast<unsigned int>(request);
+	for (const auto &q : queries) {
+		if (request == q.request)
+			return query(n, q, arg);
+	}
+	if (request == SOUND_MIXER_WRITE_RECSRC)
+		return write_recsrc(n, arg);
+	for (int i = 0; i < nchannels; i++) {
+		if (request == static_cast<unsigned long>(MIXER_READ(i)))
+			return read_level(n, i, arg);
+		if (request == static_cast<unsigned long>(MIXER_WRITE(i)))
+			return write_level(n, i, arg);
+	}
+	return fail(EINVAL, hex(request, 0));
+}
+
+int
+ioctl_node(const std::string &path, unsigned long request, void *arg)
+{
+	LockedFile file(state_path());
+	State state;
+
+	if (!file.is_open()) {
+		errno = ENXIO;
+		return -1;
+	}
+	load_or_die(file, state);
+	Node *n = state.find_node(path);
+	Reply r = n ? simulate_ioctl(*n, request, static_cast<int *>(arg)) :
+		      fail(ENXIO, hex(request, 0));
+	if (r.changed)
+		file.save(state);
+	append_log(state, "ioctl " + path + " " + r.text);
+	if (r.rc < 0)
+		errno = r.error;
+	return r.rc;
+}
+
+void
+log_close(const std::string &path, int fd)
+{
+	KeepErrno keep;
+	LockedFile file(state_path());
+	State state;
+
+	if (!file.is_open())
+		return;
+	load_or_die(file, state);
+	append_log(state, "close " + path + " " + std::to_string(fd));
+}
+
+/* BSD's sysctl: the old value goes out only if the buffer can hold it. */
+int
+copy_out(int value, void *oldp, size_t *oldlenp)
+{
+	if (oldp && !oldlenp)
+		return EFAULT;
+	if (oldp && *oldlenp < sizeof value)
+		return ENOMEM;
+	if (oldp)
+		memcpy(oldp, &value, sizeof value);
+	if (oldlenp)
+		*oldlenp = sizeof value;
+	return 0;
+}
+
+Reply
+read_unit(const State &s, void *oldp, size_t *oldlenp)
+{
+	if (!s.has_unit)
+		return fail(ENOENT, "");
+	if (s.unit_fail_read)
+		return fail(s.unit_fail_read, "");
+	if (int error = copy_out(s.unit, oldp, oldlenp))
+		return fail(error, "");
+	return succeed(" = " + std::to_string(s.unit));
+}
+
+Reply
+write_unit(State &s, void *oldp, size_t *oldlenp, int value)
+{
+	std::string text = " " + std::to_string(value);
+	int error = !s.has_unit ? ENOENT : s.unit_fail_write;
+
+	if (!error)
+		error = s.refusal(value);
+	if (!error)
+		error = copy_out(s.unit, oldp, oldlenp);
+	if (error)
+		return fail(error, text);
+	Reply r = succeed(text + " = " + std::to_string(s.unit));
+	s.unit = value;
+	r.changed = true;
+	return r;
+}
+
+/* Reply texts here start with the blank that follows the name. */
+Reply
+simulate_sysctl(State &s, const char *name, void *oldp, size_t *oldlenp,
+		const void *newp, size_t newlen)
+{
+	int value = 0;
+
+	if (newp && newlen != sizeof value)
+		return fail(strcmp(name, unit_name) ? ENOENT : EINVAL,
+			    " len=" + std::to_string(newlen));
+	if (newp)
+		memcpy(&value, newp, sizeof value);
+	if (strcmp(name, unit_name) != 0)
+		return fail(ENOENT, newp ? " " + std::to_string(value) : "");
+	if (newp)
+		return write_unit(s, oldp, oldlenp, value);
+	return read_unit(s, oldp, oldlenp);
+}
+
+} // namespace
+
+INTERPOSE int
+open(const char *path, int flags, ...)
+{
+	static auto pass_fn = real<int (*)(const char *, int, ...)>("open");
+	va_list ap;
+
+	va_start(ap, flags);
+	int mode = mode_of(flags, ap);
+	va_end(ap);
+	return open_through(pass_fn, path, flags, path, flags, mode);
+}
+
+INTERPOSE int
+open64(const char *path, int flags, ...)
+{
+	static auto pass_fn = real<int (*)(const char *, int, ...)>("open64");
+	va_list ap;
+
+	va_start(ap, flags);
+	int mode = mode_of(flags, ap);
+	va_end(ap);
+	return open_through(pass_fn, path, flags, path, flags, mode);
+}
+
+INTERPOSE int
+__open_2(const char *path, int flags)
+{
+	static auto pass_fn = real<int (*)(const char *, int)>("__open_2");
+
+	return open_through(pass_fn, path, flags, path, flags);
+}
+
+INTERPOSE int
+__open64_2(const char *path, int flags)
+{
+	static auto pass_fn = real<int (*)(const char *, int)>("__open64_2");
+
+	return open_through(pass_fn, path, flags, path, flags);
+}
+
+INTERPOSE int
+openat(int dirfd, const char *path, int flags, ...)
+{
+	static auto pass_fn =
+		real<int (*)(int, const char *, int, ...)>("openat");
+	va_list ap;
+
+	va_start(ap, flags);
+	int mode = mode_of(flags, ap);
+	va_end(ap);
+	return open_through(pass_fn, path, flags, dirfd, path, flags, mode);
+}
+
+INTERPOSE int
+openat64(int dirfd, const char *path, int flags, ...)
+{
+	static auto pass_fn =
+		real<int (*)(int, const char *, int, ...)>("openat64");
+	va_list ap;
+
+	va_start(ap, flags);
+	int mode = mode_of(flags, ap);
+	va_end(ap);
+	return open_through(pass_fn, path, flags, dirfd, path, flags, mode);
+}
+
+INTERPOSE int
+__openat_2(int dirfd, const char *path, int flags)
+{
+	static auto pass_fn =
+		real<int (*)(int, const char *, int)>("__openat_2");
+
+	return open_through(pass_fn, path, flags, dirfd, path, flags);
+}
+
+INTERPOSE int
+__openat64_2(int dirfd, const char *path, int flags)
+{
+	static auto pass_fn =
+		real<int (*)(int, const char *, int)>("__openat64_2");
+
+	return open_through(pass_fn, path, flags, dirfd, path, flags);
+}
+
+INTERPOSE FILE *
+fopen(const char *path, const char *mode)
+{
+	static auto pass_fn =
+		real<FILE *(*)(const char *, const char *)>("fopen");
+
+	return intercept_fopen(pass_fn, path, mode);
+}
+
+INTERPOSE FILE *
+fopen64(const char *path, const char *mode)
+{
+	static auto pass_fn =
+		real<FILE *(*)(const char *, const char *)>("fopen64");
+
+	return intercept_fopen(pass_fn, path, mode);
+}
+
+INTERPOSE int
+ioctl(int fd, unsigned long request, ...) noexcept
+{
+	static auto pass_fn = real<int (*)(int, unsigned long, ...)>("ioctl");
+	std::string path;
+	va_list ap;
+
+	va_start(ap, request);
+	void *arg = va_arg(ap, void *);
+	va_end(ap);
+	if (node_of(fd, path))
+		return ioctl_node(path, request, arg);
+	return pass_fn ? pass_fn(fd, request, arg) : missing();
+}
+
+INTERPOSE int
+close(int fd)
+{
+	static auto pass_fn = real<int (*)(int)>("close");
+	std::string path;
+	bool ours = take_node(fd, path);
+	int rc = pass_fn ? pass_fn(fd) : missing();
+
+	if (ours)
+		log_close(path, fd);
+	return rc;
+}
+
+INTERPOSE int
+sysctlbyname(const char *name, void *oldp, size_t *oldlenp,
+	     const void *newp, size_t newlen)
+{
+	const char *path = state_path();
+
+	if (!name || !path) {
+		errno = ENOENT;
+		return -1;
+	}
+	LockedFile file(path);
+	State state;
+	if (!file.is_open()) {
+		errno = ENOENT;
+		return -1;
+	}
+	load_or_die(file, state);
+	Reply r = simulate_sysctl(state, name, oldp, oldlenp, newp, newlen);
+	if (r.changed)
+		file.save(state);
+	append_log(state, std::string("sysctl ") + name + r.text);
+	if (r.rc < 0)
+		errno = r.error;
+	return r.rc;
+}

@@ -1,0 +1,75 @@
+/*
+ * simprobe: the calls the shell test needs that no stock tool makes,
+ * made the way the program makes them: sysctlbyname bound weakly, a mixer
+ * used through open, ioctl and close.
+ */
+#include <sys/ioctl.h>
+#include <sys/soundcard.h>
+
+#include <err.h>
+#include <fcntl.h>
+#include <sysexits.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
+			    size_t) __attribute__((weak));
+
+namespace {
+
+/* Prints the value read, or the old value when one is written. */
+int
+unit(int argc, char **argv)
+{
+	int value = argc > 2 ? atoi(argv[2]) : 0;
+	int old = -1;
+	size_t len = sizeof old;
+
+	if (!sysctlbyname)
+		errx(EX_UNAVAILABLE, "no sysctlbyname");
+	if (sysctlbyname("hw.snd.default_unit", &old, &len,
+			 argc > 2 ? &value : nullptr,
+			 argc > 2 ? sizeof value : 0) < 0)
+		printf("-1 %s\n", strerror(errno));
+	else
+		printf("%d\n", old);
+	return 0;
+}
+
+/* Writes pcm, then asks for something no mixer knows. */
+int
+mixer(int argc, char **argv)
+{
+	struct termios tty;
+	int fd, word, rc;
+
+	if (argc != 4)
+		errx(EX_USAGE, "usage: simprobe mixer node word");
+	if ((fd = open(argv[2], O_RDWR)) < 0)
+		err(EX_NOINPUT, "%s", argv[2]);
+	word = static_cast<int>(strtol(argv[3], nullptr, 0));
+	printf("fd %d\n", fd);
+	rc = ioctl(fd, SOUND_MIXER_WRITE_PCM, &word);
+	printf("write %d 0x%08x\n", rc, word);
+	rc = ioctl(fd, TCGETS, &tty);
+	printf("unknown %d %s\n", rc, rc < 0 ? strerror(errno) : "");
+	printf("close %d\n", close(fd));
+	return 0;
+}
+
+} // namespace
+
+int
+main(int argc, char **argv)
+{
+	if (argc > 1 && strcmp(argv[1], "unit") == 0)
+		return unit(argc, argv);
+	if (argc > 1 && strcmp(argv[1], "mixer") == 0)
+		return mixer(argc, argv);
+	errx(EX_USAGE, "usage: simprobe unit [value] | mixer node word");
+}

@@ -1,0 +1,100 @@
+/*
+ * State of the simulated sound kernel, shared by the preload library and
+ * simctl.  The state lives in a text file so that every process under the
+ * preload, and the test driving them, sees the same mixer.
+ */
+#ifndef SIMKERNEL_STATE_H
+#define SIMKERNEL_STATE_H
+
+#include <sys/soundcard.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace simkernel {
+
+constexpr int nchannels = SOUND_MIXER_NRDEVICES;
+
+struct Level {
+	bool present = false;
+	int left = 0;
+	int right = 0;
+};
+
+struct Node {
+	std::string path;
+	Level channels[nchannels];
+	int recmask = 0;
+	int recsrc = 0;
+	/* Keyed by the fail line's words, e.g. "open", "READ vol". */
+	std::map<std::string, int> fails;
+
+	int devmask() const;
+	int failure(const std::string &key) const;
+};
+
+struct State {
+	std::string log;
+	std::vector<std::string> watches;
+	std::vector<Node> nodes;
+	bool has_unit = false;
+	int unit = 0;
+	int unit_fail_read = 0;
+	int unit_fail_write = 0;
+	std::vector<std::pair<int, int>> unit_refuse;
+
+	Node *find_node(const std::string &path);
+	int refusal(int value) const;
+};
+
+/* Why a state could not be read; line is 0 for errors of the file itself. */
+struct Error {
+	int line = 0;
+	std::string message;
+};
+
+int channel_index(const std::string &name);
+/* Decimal or 0x hex within [low, high]; the state file's number syntax. */
+bool parse_number(const std::string &word, long low, long high, int &value);
+const char *channel_name(int index);
+std::string errno_name(int error);
+
+bool parse_state(const std::string &text, State &state, Error &error);
+std::string format_state(const State &state);
+
+/*
+ * Raw opens and closes: inside the preload library the libc names are
+ * our own interposers, so the library's own files must bypass them.
+ */
+int raw_open(const char *path, int flags, int mode = 0);
+int raw_close(int fd);
+bool write_all(int fd, const std::string &data);
+
+/*
+ * The state file opened and locked exclusively for as long as the object
+ * lives, so that a read-modify-write is atomic across processes.
+ */
+class LockedFile {
+public:
+	explicit LockedFile(const char *path);
+	~LockedFile();
+	LockedFile(const LockedFile &) = delete;
+	LockedFile &operator=(const LockedFile &) = delete;
+
+	/* False when the file is missing or cannot be locked. */
+	bool is_open() const { return fd >= 0; }
+	bool load(State &state, Error &error);
+	bool save(const State &state);
+	/* What the file was when loaded, to notice later rewrites cheaply. */
+	bool identity(struct stat &info) const;
+
+private:
+	int fd;
+};
+
+} // namespace simkernel
+
+#endif

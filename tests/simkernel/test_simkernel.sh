@@ -1,0 +1,197 @@
+#!/bin/bash
+# Proves the simulated sound kernel against an OSS client written
+# elsewhere (Debian's aumix), so the simulator cannot merely agree with
+# our own idea of OSS.  Usage: test_simkernel.sh BUILD_DIR, where
+# BUILD_DIR holds libsimkernel.so, simctl and simprobe.
+set -eu
+
+build=$(cd "$1" && pwd)
+lib=$build/libsimkernel.so
+simctl=$build/simctl
+probe=$build/simprobe
+
+if ! command -v aumix >/dev/null; then
+	apt-get install -y aumix >/dev/null ||
+		{ apt-get update >/dev/null && apt-get install -y aumix; }
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+state=$tmp/state
+log=$tmp/log
+node=$tmp/mixer0
+export LC_ALL=C SIMKERNEL_STATE=$state
+
+under()
+{
+	LD_PRELOAD=$lib "$@"
+}
+
+fail()
+{
+	echo "FAIL: $*" >&2
+	echo "--- log" >&2
+	cat "$log" >&2 || true
+	exit 1
+}
+
+check()
+{
+	[ "$2" = "$3" ] ||
+		fail "$1: expected '$3', got '$2'"
+}
+
+logged()
+{
+	grep -qxF -- "$1" "$log" || fail "no log line '$1'"
+}
+
+# A fresh state: one node, plus the lines given on standard input.
+# Written aside and renamed, as a program changing it in place would
+# have to take the lock.
+reset()
+{
+	{
+		echo "log $log"
+		echo "node $node"
+		echo "channel vol 75 75"
+		echo "channel pcm 40 60"
+		echo "channel line 50 50"
+		echo "channel mic 10 10"
+		echo "recmask 0xc0"
+		echo "recsrc 0x80"
+		cat
+	} >"$state.new"
+	mv "$state.new" "$state"
+	: >"$log"
+}
+
+# aumix lists exactly the simulated channels, right and left apart.
+reset </dev/null
+check "aumix -q" "$(under aumix -d "$node" -q)" "vol 75, 75
+pcm 40, 60
+line 50, 50, P
+mic 10, 10, R"
+grep -qx "open $node = [0-9]*" "$log" || fail "open not logged"
+logged "ioctl $node DEVMASK = 0x000000d1"
+logged "ioctl $node RECMASK = 0x000000c0"
+logged "ioctl $node READ(pcm) = 0x00003c28"
+
+# Levels changed by another process between calls are seen.
+"$simctl" set "$node" pcm 12 34
+check "after simctl set" "$(under aumix -d "$node" -q | grep pcm)" \
+	"pcm 12, 34"
+
+# aumix's writes land in the state.
+while read -r option channel level word; do
+	reset </dev/null
+	under aumix -d "$node" "$option"
+	check "aumix $option" "$("$simctl" get "$node" "$channel")" \
+		"$level $level"
+	logged "ioctl $node WRITE($channel) $word = 0"
+done <<EOF
+-v40 vol 40 0x00002828
+-w30 pcm 30 0x00001e1e
+-l0 line 0 0x00000000
+EOF
+
+# Failures on demand reach the client as errors and the log.
+while IFS='|' read -r option failure line; do
+	reset <<<"$failure"
+	! under aumix -d "$node" "$option" >/dev/null 2>&1 ||
+		fail "aumix $option succeeded despite '$failure'"
+	logged "$line"
+done <<EOF
+-q|fail open EACCES|open $node = -1 EACCES
+-q|fail READ pcm EIO|ioctl $node READ(pcm) = -1 EIO
+-q|fail DEVMASK ENXIO|ioctl $node DEVMASK = -1 ENXIO
+-v40|fail WRITE vol EPERM|ioctl $node WRITE(vol) 0x00002828 = -1 EPERM
+EOF
+
+# Rewriting the state after a write keeps the lines it did not change.
+reset <<EOF
+fail READ mic EIO
+watch $tmp/watched/
+unit 7
+unit-refuse 9 EBUSY
+EOF
+under aumix -d "$node" -v40
+! under aumix -d "$node" -q >/dev/null 2>&1 || fail "fail READ was lost"
+logged "ioctl $node READ(mic) = -1 EIO"
+check "unit kept" "$("$simctl" unit)" 7
+check "refusal kept" "$(under "$probe" unit 9)" "-1 Device or resource busy"
+
+# Anything named like a mixer that is not a node is absent, so that a
+# host's own mixer never answers in a test.
+for path in /dev/mixer "$tmp/mixer9"; do
+	reset </dev/null
+	! under aumix -d "$path" -q 2>/dev/null || fail "$path opened"
+	logged "open $path = -1 ENOENT"
+done
+
+# Other files pass through; watched ones are logged, by open and fopen.
+mkdir "$tmp/watched"
+echo plain >"$tmp/plain"
+echo plain >"$tmp/watched/pattern"
+reset <<<"watch $tmp/watched/"
+check "plain file" "$(under cat "$tmp/plain")" plain
+check "watched file" "$(under grep -f "$tmp/watched/pattern" "$tmp/plain")" \
+	plain
+check "log of watches" "$(cat "$log")" "watch $tmp/watched/pattern"
+
+# Descriptors are real and closing one is logged; a write answers with
+# the level kept; requests no mixer knows fail.
+reset </dev/null
+out=$(under "$probe" mixer "$node" 0x1234c8)
+fd=$(sed -n 's/^fd //p' <<<"$out")
+check "probe mixer" "$out" "fd $fd
+write 0 0x000034c8
+unknown -1 Invalid argument
+close 0"
+check "probe log" "$(cat "$log")" "open $node = $fd
+ioctl $node WRITE(pcm) 0x001234c8 = 0
+ioctl $node 0x5401 = -1 EINVAL
+close $node $fd"
+check "unclamped level" "$("$simctl" get "$node" pcm)" "200 52"
+
+# hw.snd.default_unit: state lines, value written, what the caller sees,
+# the log line after the name, the unit afterwards.
+while IFS='|' read -r lines value out line unit; do
+	printf '%b\n' "$lines" | reset
+	check "unit $value" "$(under "$probe" unit $value)" "$out"
+	logged "sysctl hw.snd.default_unit$line"
+	check "unit after writing $value" "$("$simctl" unit)" "$unit"
+done <<'EOF'
+unit 1||1| = 1|1
+unit 1|3|1| 3 = 1|3
+unit 1\nunit-refuse 5 EINVAL|5|-1 Invalid argument| 5 = -1 EINVAL|1
+unit 1\nunit-refuse 5 EINVAL|6|1| 6 = 1|6
+unit 2\nunit-fail read EIO||-1 Input/output error| = -1 EIO|2
+unit 2\nunit-fail write EPERM|4|-1 Operation not permitted| 4 = -1 EPERM|2
+||-1 No such file or directory| = -1 ENOENT|absent
+|4|-1 No such file or directory| 4 = -1 ENOENT|absent
+EOF
+
+# Without a state file everything passes, sysctlbyname included.
+reset </dev/null
+for env in "SIMKERNEL_STATE=$tmp/missing" "-u SIMKERNEL_STATE"; do
+	check "no state ($env)" "$(env $env LD_PRELOAD="$lib" "$probe" unit)" \
+		"-1 No such file or directory"
+	! env $env LD_PRELOAD="$lib" aumix -d "$node" -q 2>/dev/null ||
+		fail "a node opened with $env"
+done
+check "nothing logged without a state" "$(cat "$log")" ""
+
+# Writers in several processes at once lose none of each other's changes.
+reset </dev/null
+for i in $(seq 1 20); do
+	under aumix -d "$node" -v"$i"
+done &
+for i in $(seq 101 120); do
+	"$simctl" set "$node" pcm "$i" "$i"
+done
+wait
+check "concurrent vol" "$("$simctl" get "$node" vol)" "20 20"
+check "concurrent pcm" "$("$simctl" get "$node" pcm)" "120 120"
+
+echo "simkernel: all passed"
