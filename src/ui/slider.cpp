@@ -1,0 +1,18 @@
+#include "ui/slider.h"
+
+GtkWidget *
+new_level_slider(const GdkColor *trough)
+{
+	GtkWidget *slider = gtk_hscale_new_with_range(0, 100, 1);
+	GtkScale *scale = GTK_SCALE(slider);
+
+	gtk_scale_set_digits(scale, 0);
+	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough);
+	gtk_scale_add_mark(scale, 0, GTK_POS_BOTTOM,
+	    "<span color='Red' size='small'>Mute</span>");
+	gtk_scale_add_mark(scale, 100, GTK_POS_BOTTOM,
+	    "<span color='Blue' size='small'>Hight</span>");
+	gtk_range_set_update_policy(GTK_RANGE(slider), GTK_UPDATE_CONTINUOUS);
+	gtk_scale_set_value_pos(scale, GTK_POS_LEFT);
+	return slider;
+}

@@ -1,0 +1,146 @@
+#include "ui/tray.h"
+
+#include "app/state.h"
+#include "mixer/default_unit.h"
+#include "mixer/levels.h"
+#include "ui/popup.h"
+
+const char *
+tray_picture(int vol, int pcm)
+{
+	if (vol == 0 || pcm == 0)
+		return TONVALE_ICON_DIR "1.png";
+	if (vol > 50 && pcm > 50)
+		return TONVALE_ICON_DIR "3.png";
+	return TONVALE_ICON_DIR "2.png";
+}
+
+static void
+show_popup(GtkWidget *popup)
+{
+	gtk_widget_show_all(popup);
+	gtk_window_deiconify(GTK_WINDOW(popup));
+	popup_visible = 1;
+}
+
+static void
+on_view(GtkMenuItem *, gpointer popup)
+{
+	show_popup(GTK_WIDGET(popup));
+}
+
+// glibc's <stdlib.h> declares an on_exit of its own; this one is an
+// overload and is connected through a cast to its type.
+static void
+on_exit(GtkMenuItem *, gpointer)
+{
+	gtk_main_quit();
+}
+
+static void
+on_tray_popup_menu(GtkStatusIcon *icon, guint button, guint activate_time,
+    gpointer menu)
+{
+	gtk_menu_popup(GTK_MENU(menu), NULL, NULL,
+	    gtk_status_icon_position_menu, icon, button, activate_time);
+}
+
+// The check button follows the kernel at every click; when that changes its
+// state, its handler writes the default unit.
+static void
+follow_default_unit()
+{
+	if (read_default_unit() < 0)
+		show_unit_error(GTK_WINDOW(popup_window));
+	if (headphones_check != NULL)
+		gtk_toggle_button_set_active(
+		    GTK_TOGGLE_BUTTON(headphones_check), default_unit == 1);
+}
+
+static void
+on_tray_activate(GtkStatusIcon *, gpointer data)
+{
+	GtkWidget *popup = GTK_WIDGET(data);
+
+	if (popup_visible == 1) {
+		gtk_widget_show_all(popup);
+		gtk_widget_hide(popup);
+		gtk_window_iconify(GTK_WINDOW(popup));
+		popup_visible = 0;
+	} else
+		show_popup(popup);
+	if (settings.phoneviasysctl == 1)
+		follow_default_unit();
+}
+
+gboolean
+on_poll(gpointer icon)
+{
+	int old_vol = cur_vol, old_pcm = cur_pcm;
+
+	cur_vol = read_level("vol");
+	cur_pcm = read_level("pcm");
+	if (cur_vol == old_vol && cur_pcm == old_pcm && vol_changed != 1 &&
+	    pcm_changed != 1)
+		return TRUE;
+	// Not blocked: a slider that moves writes its level back once, the
+	// left level on both sides, and may set cur_vol or cur_pcm again.
+	gtk_range_set_value(GTK_RANGE(vol_slider), cur_vol);
+	gtk_range_set_value(GTK_RANGE(pcm_slider), cur_pcm);
+	gtk_status_icon_set_from_file(GTK_STATUS_ICON(icon),
+	    tray_picture(cur_vol, cur_pcm));
+	vol_changed = 0;
+	pcm_changed = 0;
+	return TRUE;
+}
+
+static void
+build_menu()
+{
+	tray_menu = gtk_menu_new();
+	view_item = gtk_menu_item_new_with_label("View");
+	mixer_item = gtk_menu_item_new_with_label("Mixer");
+	settings_item = gtk_menu_item_new_with_label("Settings");
+	separator_item = gtk_separator_menu_item_new();
+	exit_item = gtk_menu_item_new_with_label("Exit");
+}
+
+static void
+connect_tray()
+{
+	g_signal_connect(view_item, "activate", G_CALLBACK(on_view),
+	    popup_window);
+	g_signal_connect(exit_item, "activate",
+	    G_CALLBACK(static_cast<void (*)(GtkMenuItem *, gpointer)>(on_exit)),
+	    NULL);
+	g_signal_connect(tray_icon, "activate", G_CALLBACK(on_tray_activate),
+	    popup_window);
+	g_signal_connect(tray_icon, "popup-menu",
+	    G_CALLBACK(on_tray_popup_menu), tray_menu);
+}
+
+static void
+fill_menu()
+{
+	GtkMenuShell *shell = GTK_MENU_SHELL(tray_menu);
+
+	gtk_menu_shell_append(shell, view_item);
+	gtk_menu_shell_append(shell, mixer_item);
+	gtk_menu_shell_append(shell, settings_item);
+	gtk_menu_shell_append(shell, separator_item);
+	gtk_menu_shell_append(shell, exit_item);
+	gtk_widget_show_all(tray_menu);
+}
+
+void
+build_tray()
+{
+	tray_icon = gtk_status_icon_new();
+	gtk_status_icon_set_from_file(tray_icon, TONVALE_ICON_DIR "1.png");
+	build_menu();
+	connect_tray();
+	connect_popup();
+	fill_menu();
+	g_timeout_add_seconds(1, on_poll, tray_icon);
+	gtk_main();
+}

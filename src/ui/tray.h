@@ -1,0 +1,16 @@
+// The tray icon, its menu and the one-second poll.
+#ifndef TONVALE_UI_TRAY_H
+#define TONVALE_UI_TRAY_H
+
+#include "app/gtk.h"
+
+// Builds the icon, the menu and the timer, then runs the main loop until
+// "Exit".
+void build_tray();
+
+gboolean on_poll(gpointer icon);
+
+// The tray picture for the two levels.
+const char *tray_picture(int vol, int pcm);
+
+#endif

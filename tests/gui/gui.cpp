@@ -1,0 +1,63 @@
+#include "gui.h"
+
+#include "app/settings_file.h"
+#include "app/state.h"
+#include "mixer/channels.h"
+
+void
+settle()
+{
+	while (gtk_events_pending())
+		gtk_main_iteration();
+}
+
+static gboolean
+answer(gpointer data)
+{
+	gchar *text = NULL;
+
+	if (error_dialog == NULL)
+		return TRUE;
+	g_object_get(error_dialog, "text", &text, NULL);
+	*static_cast<std::string *>(data) = text != NULL ? text : "";
+	g_free(text);
+	gtk_dialog_response(GTK_DIALOG(error_dialog), GTK_RESPONSE_CLOSE);
+	return FALSE;
+}
+
+void
+answer_error_dialog(std::string *text)
+{
+	g_timeout_add(20, answer, text);
+}
+
+static void
+destroy(GtkWidget **widget)
+{
+	if (*widget != NULL)
+		gtk_widget_destroy(*widget);
+	*widget = NULL;
+}
+
+void
+reset_program_state()
+{
+	destroy(&popup_window);
+	destroy(&mixer_window);
+	destroy(&settings_window);
+	destroy(&tray_menu);
+	vol_slider = pcm_slider = headphones_check = NULL;
+	if (tray_icon != NULL) {
+		// The poll of an earlier run must not tick on.
+		while (g_source_remove_by_user_data(tray_icon))
+			;
+		g_object_unref(tray_icon);
+	}
+	tray_icon = NULL;
+	clear_channels();
+	settle();
+	cur_vol = cur_pcm = vol_changed = pcm_changed = popup_visible = 0;
+	default_unit = 0;
+	settings = settings_record{};
+	load_settings();
+}

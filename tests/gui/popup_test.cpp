@@ -1,0 +1,252 @@
+// The volume popup, driven as GTK drives it.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "bench.h"
+#include "gui.h"
+#include "ui/popup.h"
+
+namespace {
+
+struct cell {
+	std::string what;
+	guint left, right, top, bottom;
+
+	bool operator==(const cell &o) const
+	{
+		return what == o.what && left == o.left && right == o.right &&
+		    top == o.top && bottom == o.bottom;
+	}
+};
+
+std::ostream &
+operator<<(std::ostream &out, const cell &c)
+{
+	return out << c.what << " " << c.left << "-" << c.right << "x"
+		   << c.top << "-" << c.bottom;
+}
+
+std::string
+describe(GtkWidget *w)
+{
+	if (GTK_IS_IMAGE(w))
+		return "image";
+	if (GTK_IS_FRAME(w))
+		return std::string("frame ") + gtk_frame_get_label(GTK_FRAME(w));
+	if (GTK_IS_CHECK_BUTTON(w))
+		return std::string("check ") +
+		    gtk_button_get_label(GTK_BUTTON(w));
+	return G_OBJECT_TYPE_NAME(w);
+}
+
+// The children of the popup's table in the order they were attached.
+std::vector<cell>
+cells()
+{
+	GtkWidget *table = gtk_bin_get_child(GTK_BIN(popup_window));
+	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
+	std::vector<cell> all;
+
+	for (GList *l = g_list_last(children); l != NULL; l = l->prev) {
+		cell c{ describe(GTK_WIDGET(l->data)), 0, 0, 0, 0 };
+		gtk_container_child_get(GTK_CONTAINER(table),
+		    GTK_WIDGET(l->data), "left-attach", &c.left,
+		    "right-attach", &c.right, "top-attach", &c.top,
+		    "bottom-attach", &c.bottom, NULL);
+		all.push_back(c);
+	}
+	g_list_free(children);
+	return all;
+}
+
+class popup : public testing::Test {
+protected:
+	void SetUp() override { reset_program_state(); }
+
+	void
+	build(int phoneviasysctl)
+	{
+		settings.phoneviasysctl = phoneviasysctl;
+		build_popup();
+		connect_popup();
+	}
+
+	simulated_kernel kernel;
+};
+
+const std::vector<cell> two_rows = {
+	{ "image", 0, 1, 0, 1 },
+	{ "image", 0, 1, 1, 2 },
+	{ "frame Volume", 1, 4, 0, 1 },
+	{ "frame Master", 1, 4, 1, 2 },
+};
+
+TEST_F(popup, TwoRowsWithoutHeadphoneSwitching)
+{
+	kernel.set("watch " TONVALE_ICON_DIR "\n");
+	build(2);
+	EXPECT_EQ(cells(), two_rows);
+	EXPECT_EQ(kernel.calls(),
+	    (std::vector<std::string>{ "watch " TONVALE_ICON_DIR "273.png",
+		"watch " TONVALE_ICON_DIR "431.png" }));
+	EXPECT_EQ(headphones_check, nullptr);
+	gint w, h;
+	gtk_widget_get_size_request(popup_window, &w, &h);
+	EXPECT_EQ(w, 280);
+	EXPECT_EQ(h, 150);
+	EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(popup_window)));
+	EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(popup_window)));
+	EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(GTK_WINDOW(popup_window)));
+	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+}
+
+TEST_F(popup, HeadphoneRowWithSwitching)
+{
+	kernel.set("watch " TONVALE_ICON_DIR "\nunit 0\n");
+	build(1);
+	EXPECT_EQ(kernel.calls().at(2), "watch " TONVALE_ICON_DIR "430.png");
+	std::vector<cell> three_rows = two_rows;
+	three_rows.push_back({ "image", 0, 1, 2, 3 });
+	three_rows.push_back({ "check Head Phones enable", 1, 2, 2, 3 });
+	EXPECT_EQ(cells(), three_rows);
+	gint w, h;
+	gtk_widget_get_size_request(popup_window, &w, &h);
+	EXPECT_EQ(h, 200);
+}
+
+TEST_F(popup, SlidersAsTheUserSeesThem)
+{
+	build(0);
+	for (GtkWidget *slider : { vol_slider, pcm_slider }) {
+		GtkAdjustment *adj = gtk_range_get_adjustment(GTK_RANGE(slider));
+		EXPECT_EQ(gtk_adjustment_get_lower(adj), 0);
+		EXPECT_EQ(gtk_adjustment_get_upper(adj), 100);
+		EXPECT_EQ(gtk_adjustment_get_step_increment(adj), 1);
+		EXPECT_EQ(gtk_adjustment_get_page_increment(adj), 10);
+		EXPECT_EQ(gtk_scale_get_digits(GTK_SCALE(slider)), 0);
+		EXPECT_EQ(gtk_scale_get_value_pos(GTK_SCALE(slider)),
+		    GTK_POS_LEFT);
+	}
+	gchar *font = NULL;
+	g_object_get(gtk_settings_get_default(), "gtk-font-name", &font, NULL);
+	EXPECT_STREQ(font, "Sans 8");
+	g_free(font);
+}
+
+TEST_F(popup, SliderWritesItsChannelUnderTheLock)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
+	build(0);
+	gtk_range_set_value(GTK_RANGE(pcm_slider), 40.7);
+	EXPECT_EQ(cur_pcm, 40);
+	EXPECT_EQ(pcm_changed, 1);
+	EXPECT_EQ(vol_changed, 0);
+	EXPECT_EQ(kernel.calls(),
+	    (std::vector<std::string>{ "open /dev/mixer = N",
+		"ioctl /dev/mixer DEVMASK = 0x00000011",
+		"ioctl /dev/mixer RECMASK = 0x00000000",
+		"ioctl /dev/mixer RECSRC = 0x00000000",
+		"ioctl /dev/mixer READ(pcm) = 0x00000000",
+		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0",
+		"close /dev/mixer N" }));
+	EXPECT_EQ(pthread_mutex_trylock(&mixer_lock), 0);
+	pthread_mutex_unlock(&mixer_lock);
+}
+
+TEST_F(popup, DraggingWritesEveryValue)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	build(0);
+	for (int v : { 10, 11, 12 })
+		gtk_range_set_value(GTK_RANGE(vol_slider), v);
+	int writes = 0;
+	for (const auto &call : kernel.calls())
+		writes += call.find("WRITE(vol)") != std::string::npos;
+	EXPECT_EQ(writes, 3);
+	EXPECT_EQ(cur_vol, 12);
+}
+
+TEST_F(popup, DefaultUnitOneAtStartWritesHeadphoneUnit)
+{
+	kernel.set("unit 1\n");
+	settings.phonehead = 2;
+	settings.out = 3;
+	build(1);
+	EXPECT_TRUE(gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+	EXPECT_EQ(kernel.calls(),
+	    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 1",
+		"sysctl hw.snd.default_unit 2 = 1" }));
+}
+
+TEST_F(popup, OtherDefaultUnitAtStartWritesNothing)
+{
+	// The comparison is with unit 1, not with the headphone unit.
+	kernel.set("unit 2\n");
+	settings.phonehead = 2;
+	build(1);
+	EXPECT_FALSE(gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_EQ(kernel.calls(),
+	    std::vector<std::string>{ "sysctl hw.snd.default_unit = 2" });
+}
+
+TEST_F(popup, FailedReadAtStartOnlyPrintsTheNumber)
+{
+	kernel.set("unit 1\nunit-fail read EIO\n");
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	build(1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "5\n");
+	EXPECT_FALSE(gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_EQ(error_dialog, nullptr);
+}
+
+TEST_F(popup, ClickSwitchesBetweenTheUnits)
+{
+	kernel.set("unit 0\n");
+	settings.phonehead = 2;
+	settings.out = 3;
+	build(1);
+	gtk_button_clicked(GTK_BUTTON(headphones_check));
+	gtk_button_clicked(GTK_BUTTON(headphones_check));
+	EXPECT_EQ(kernel.calls(),
+	    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 0",
+		"sysctl hw.snd.default_unit 2 = 0",
+		"sysctl hw.snd.default_unit 3 = 2" }));
+}
+
+TEST_F(popup, FailedWriteReportsThenShowsDialog)
+{
+	kernel.set("unit 0\nunit-refuse 2 EINVAL\n");
+	settings.phonehead = 2;
+	build(1);
+	std::string text;
+	answer_error_dialog(&text);
+	testing::internal::CaptureStderr();
+	gtk_button_clicked(GTK_BUTTON(headphones_check));
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    "Sysctl hw.snd.default_unit: Invalid argument\n");
+	EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Invalid argument");
+	EXPECT_EQ(error_dialog, nullptr);
+}
+
+TEST_F(popup, HidesOnFocusLoss)
+{
+	build(0);
+	gtk_widget_show_all(popup_window);
+	popup_visible = 1;
+	GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+	event->focus_change.window =
+	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup_window)));
+	event->focus_change.in = FALSE;
+	gtk_widget_event(popup_window, event);
+	gdk_event_free(event);
+	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+	EXPECT_EQ(popup_visible, 0);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The tray icon, its menu and the poll.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "bench.h"
+#include "gui.h"
+#include "ui/popup.h"
+#include "ui/tray.h"
+
+namespace {
+
+struct picture_case {
+	int vol, pcm;
+	const char *picture;
+};
+
+const picture_case picture_cases[] = {
+	{ 0, 80, "1.png" }, { 80, 0, "1.png" }, { 0, 0, "1.png" },
+	{ 51, 51, "3.png" }, { 50, 100, "2.png" }, { 100, 50, "2.png" },
+	{ 1, 1, "2.png" },
+};
+
+TEST(tray_picture, FollowsBothLevels)
+{
+	for (const auto &c : picture_cases)
+		EXPECT_EQ(std::string(tray_picture(c.vol, c.pcm)),
+		    std::string(TONVALE_ICON_DIR) + c.picture)
+		    << c.vol << "/" << c.pcm;
+}
+
+class tray : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		reset_program_state();
+		build_popup();
+		connect_popup();
+		icon = gtk_status_icon_new();
+	}
+
+	void TearDown() override { g_object_unref(icon); }
+
+	// The device's levels, and the pictures opened are logged too.
+	void
+	device(int vol, int pcm, const std::string &extra = "")
+	{
+		kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
+			   "channel vol " + std::to_string(vol) + " " +
+		    std::to_string(vol) + "\nchannel pcm " +
+		    std::to_string(pcm) + " " + std::to_string(pcm) + "\n" +
+		    extra);
+	}
+
+	// Only the writes and the pictures: the reads of every tick are
+	// the same.
+	std::vector<std::string>
+	effects() const
+	{
+		std::vector<std::string> seen;
+		for (const auto &call : kernel.calls())
+			if (call.find("WRITE") != std::string::npos ||
+			    call.rfind("watch ", 0) == 0)
+				seen.push_back(call);
+		return seen;
+	}
+
+	void
+	sliders_at(int vol, int pcm)
+	{
+		gtk_range_set_value(GTK_RANGE(vol_slider), vol);
+		gtk_range_set_value(GTK_RANGE(pcm_slider), pcm);
+	}
+
+	int value(GtkWidget *slider)
+	{
+		return (int)gtk_range_get_value(GTK_RANGE(slider));
+	}
+
+	GtkStatusIcon *icon;
+	simulated_kernel kernel;
+};
+
+const std::string picture = "watch " TONVALE_ICON_DIR;
+
+TEST_F(tray, NothingChangedDrawsNothing)
+{
+	device(0, 0);
+	EXPECT_TRUE(on_poll(icon));
+	EXPECT_EQ(effects(), std::vector<std::string>{});
+	EXPECT_EQ(value(vol_slider), 0);
+}
+
+TEST_F(tray, OutsideChangeMovesSlidersWritesBackAndDraws)
+{
+	device(40, 60);
+	on_poll(icon);
+	EXPECT_EQ(value(vol_slider), 40);
+	EXPECT_EQ(value(pcm_slider), 60);
+	EXPECT_EQ(effects(),
+	    (std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(vol) 0x00002828 = 0",
+		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
+		picture + "2.png" }));
+	EXPECT_EQ(vol_changed, 0);
+	EXPECT_EQ(pcm_changed, 0);
+}
+
+TEST_F(tray, WriteBackBalancesTheSides)
+{
+	kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
+		   "channel vol 30 70\nchannel pcm 60 60\n");
+	on_poll(icon);
+	EXPECT_EQ(effects()[0], "ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0");
+}
+
+TEST_F(tray, RaisedFlagRedrawsWithoutChange)
+{
+	device(0, 0);
+	sliders_at(70, 80);
+	device(70, 80);
+	ASSERT_EQ(vol_changed, 1);
+	on_poll(icon);
+	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
+	EXPECT_EQ(vol_changed, 0);
+	EXPECT_EQ(pcm_changed, 0);
+	on_poll(icon);
+	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
+}
+
+TEST_F(tray, LevelAbove100StopsAt100)
+{
+	device(120, 60);
+	on_poll(icon);
+	EXPECT_EQ(value(vol_slider), 100);
+	EXPECT_EQ(cur_vol, 100);
+	EXPECT_EQ(effects()[0], "ioctl /dev/mixer WRITE(vol) 0x00006464 = 0");
+	EXPECT_EQ(effects().back(), picture + "3.png");
+}
+
+TEST_F(tray, LevelAbove100WithSliderAt100WritesNothing)
+{
+	device(100, 60);
+	on_poll(icon);
+	device(120, 60);
+	on_poll(icon);
+	EXPECT_EQ(cur_vol, 120);
+	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
+	on_poll(icon);
+	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
+}
+
+TEST_F(tray, PictureFromLevelsAfterTheSliders)
+{
+	for (const auto &c : picture_cases) {
+		device(c.vol == 0 ? 1 : 0, 1);
+		on_poll(icon);
+		device(c.vol, c.pcm);
+		on_poll(icon);
+		EXPECT_EQ(effects().back(), picture + c.picture)
+		    << c.vol << "/" << c.pcm;
+	}
+}
+
+// The whole tray as start-up builds it: a script runs inside the main loop
+// and ends it through "Exit".
+class running_tray : public testing::Test {
+protected:
+	void SetUp() override { reset_program_state(); }
+
+	void
+	run(void (*script)())
+	{
+		build_popup();
+		g_idle_add(
+		    [](gpointer data) -> gboolean {
+			    ((void (*)())data)();
+			    gtk_menu_item_activate(GTK_MENU_ITEM(exit_item));
+			    return FALSE;
+		    },
+		    (gpointer)script);
+		build_tray();
+	}
+
+	simulated_kernel kernel;
+};
+
+std::vector<std::string>
+menu_labels()
+{
+	GList *items = gtk_container_get_children(GTK_CONTAINER(tray_menu));
+	std::vector<std::string> labels;
+
+	for (GList *l = items; l != NULL; l = l->next) {
+		GtkWidget *child = gtk_bin_get_child(GTK_BIN(l->data));
+		labels.push_back(child != NULL && GTK_IS_LABEL(child) ?
+			gtk_label_get_text(GTK_LABEL(child)) :
+			"--");
+	}
+	g_list_free(items);
+	return labels;
+}
+
+TEST_F(running_tray, MenuAndClicks)
+{
+	kernel.set("node /dev/mixer\n");
+	run([] {
+		EXPECT_EQ(menu_labels(), (std::vector<std::string>{ "View",
+			"Mixer", "Settings", "--", "Exit" }));
+		EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+		g_signal_emit_by_name(tray_icon, "activate");
+		EXPECT_TRUE(gtk_widget_get_visible(popup_window));
+		EXPECT_EQ(popup_visible, 1);
+		g_signal_emit_by_name(tray_icon, "activate");
+		EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+		EXPECT_EQ(popup_visible, 0);
+		gtk_menu_item_activate(GTK_MENU_ITEM(view_item));
+		gtk_menu_item_activate(GTK_MENU_ITEM(view_item));
+		EXPECT_TRUE(gtk_widget_get_visible(popup_window));
+		EXPECT_EQ(popup_visible, 1);
+	});
+	// The popup and the tray were built without a device write.
+	for (const auto &call : kernel.calls())
+		EXPECT_EQ(call.find("WRITE"), std::string::npos) << call;
+}
+
+TEST_F(running_tray, ClickFollowsTheDefaultUnit)
+{
+	kernel.set("unit 0\n");
+	settings.phoneviasysctl = 1;
+	settings.phonehead = 4;
+	settings.out = 5;
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("unit 1\n");
+		g_signal_emit_by_name(tray_icon, "activate");
+		EXPECT_TRUE(gtk_toggle_button_get_active(
+		    GTK_TOGGLE_BUTTON(headphones_check)));
+		kernel.set("unit 7\n");
+		g_signal_emit_by_name(tray_icon, "activate");
+		EXPECT_FALSE(gtk_toggle_button_get_active(
+		    GTK_TOGGLE_BUTTON(headphones_check)));
+		EXPECT_EQ(kernel.calls(),
+		    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 7",
+			"sysctl hw.snd.default_unit 5 = 7" }));
+	});
+}
+
+TEST_F(running_tray, FailedReadOnClickShowsOnlyTheDialog)
+{
+	kernel.set("unit 0\n");
+	settings.phoneviasysctl = 1;
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("unit 0\nunit-fail read EIO\n");
+		std::string text;
+		answer_error_dialog(&text);
+		testing::internal::CaptureStderr();
+		g_signal_emit_by_name(tray_icon, "activate");
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+		EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Input/output error");
+	});
+}
+
+TEST_F(running_tray, ExitReturnsFromTheMainLoop)
+{
+	kernel.set("node /dev/mixer\n");
+	run([] {});
+	SUCCEED();
+}
+
+} // namespace
