@@ -13,6 +13,7 @@ extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
 #endif
 
 #include "app/state.h"
+#include "ui/error_dialog.h"
 
 static int
 call_default_unit(const int *unit)
@@ -43,14 +44,11 @@ set_default_unit(int unit)
 void
 show_unit_error(GtkWindow *parent)
 {
-	const char *text = g_strerror(errno);
+	gchar *text = g_strdup_printf("Sysctl hw.snd.default_unit: %s",
+	    g_strerror(errno));
 
-	error_dialog = gtk_message_dialog_new(parent,
-	    GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
-	    GTK_BUTTONS_CLOSE, "Sysctl hw.snd.default_unit: %s", text);
-	gtk_dialog_run(GTK_DIALOG(error_dialog));
-	gtk_widget_destroy(error_dialog);
-	error_dialog = NULL;
+	run_error_dialog(parent, text);
+	g_free(text);
 }
 
 void

@@ -6,7 +6,7 @@
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "mixer/levels.h"
-#include "ui/slider.h"
+#include "ui/widgets.h"
 
 static gboolean
 on_focus_out(GtkWidget *widget, GdkEventFocus *, gpointer)
@@ -61,15 +61,6 @@ apply_font(const char *font_name)
 	    NULL);
 }
 
-static GtkWidget *
-new_picture(const char *file)
-{
-	GtkWidget *image = gtk_image_new_from_file(file);
-
-	gtk_image_set_pixel_size(GTK_IMAGE(image), 10);
-	return image;
-}
-
 static void
 set_up_window(GtkWindow *window)
 {
@@ -106,9 +97,9 @@ build_popup()
 	gtk_frame_set_shadow_type(GTK_FRAME(vol_frame), GTK_SHADOW_ETCHED_IN);
 	pcm_frame = gtk_frame_new("Master");
 	gtk_frame_set_shadow_type(GTK_FRAME(pcm_frame), GTK_SHADOW_ETCHED_IN);
-	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "273.png"),
+	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "273.png", 10),
 	    0, 1, 0, 1);
-	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "431.png"),
+	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "431.png", 10),
 	    0, 1, 1, 2);
 	gtk_table_attach_defaults(grid, vol_frame, 1, 4, 0, 1);
 	gtk_table_attach_defaults(grid, pcm_frame, 1, 4, 1, 2);
@@ -116,7 +107,7 @@ build_popup()
 		headphones_check =
 		    gtk_check_button_new_with_label("Head Phones enable");
 		gtk_table_attach_defaults(grid,
-		    new_picture(TONVALE_ICON_DIR "430.png"), 0, 1, 2, 3);
+		    new_picture(TONVALE_ICON_DIR "430.png", 10), 0, 1, 2, 3);
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
 	} else
 		gtk_widget_set_size_request(popup_window, 280, 150);

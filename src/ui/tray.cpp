@@ -3,7 +3,9 @@
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "mixer/levels.h"
+#include "ui/mixer_window.h"
 #include "ui/popup.h"
+#include "ui/settings_window.h"
 
 const char *
 tray_picture(int vol, int pcm)
@@ -80,6 +82,8 @@ on_poll(gpointer icon)
 
 	cur_vol = read_level("vol");
 	cur_pcm = read_level("pcm");
+	if (mixer_window != NULL)
+		refresh_channel_sliders();
 	if (cur_vol == old_vol && cur_pcm == old_pcm && vol_changed != 1 &&
 	    pcm_changed != 1)
 		return TRUE;
@@ -109,6 +113,10 @@ static void
 connect_tray()
 {
 	g_signal_connect(view_item, "activate", G_CALLBACK(on_view),
+	    popup_window);
+	g_signal_connect(mixer_item, "activate", G_CALLBACK(on_mixer),
+	    popup_window);
+	g_signal_connect(settings_item, "activate", G_CALLBACK(on_settings),
 	    popup_window);
 	g_signal_connect(exit_item, "activate",
 	    G_CALLBACK(static_cast<void (*)(GtkMenuItem *, gpointer)>(on_exit)),

@@ -1,5 +1,5 @@
-#ifndef TONVALE_UI_SLIDER_H
-#define TONVALE_UI_SLIDER_H
+#ifndef TONVALE_UI_WIDGETS_H
+#define TONVALE_UI_WIDGETS_H
 
 #include "app/gtk.h"
 
@@ -7,5 +7,9 @@
 // Mixer window show it: marks for mute and full, the value at its left, and
 // the trough in the given colour.
 GtkWidget *new_level_slider(const GdkColor *trough);
+
+// A picture loaded from file. The pixel size counts for named icons only,
+// so a picture file shows at its own size.
+GtkWidget *new_picture(const char *file, int pixel_size);
 
 #endif

@@ -1,4 +1,4 @@
-#include "ui/slider.h"
+#include "ui/widgets.h"
 
 GtkWidget *
 new_level_slider(const GdkColor *trough)
@@ -15,4 +15,13 @@ new_level_slider(const GdkColor *trough)
 	gtk_range_set_update_policy(GTK_RANGE(slider), GTK_UPDATE_CONTINUOUS);
 	gtk_scale_set_value_pos(scale, GTK_POS_LEFT);
 	return slider;
+}
+
+GtkWidget *
+new_picture(const char *file, int pixel_size)
+{
+	GtkWidget *image = gtk_image_new_from_file(file);
+
+	gtk_image_set_pixel_size(GTK_IMAGE(image), pixel_size);
+	return image;
 }

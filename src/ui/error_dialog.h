@@ -1,0 +1,10 @@
+#ifndef TONVALE_UI_ERROR_DIALOG_H
+#define TONVALE_UI_ERROR_DIALOG_H
+
+#include "app/gtk.h"
+
+// Shows text in a modal error dialog over parent until the user closes it.
+// The dialog is error_dialog while it runs.
+void run_error_dialog(GtkWindow *parent, const char *text);
+
+#endif

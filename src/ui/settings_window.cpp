@@ -1,0 +1,245 @@
+#include "ui/settings_window.h"
+
+#include <err.h>
+#include <errno.h>
+#include <string.h>
+
+#include "app/settings_file.h"
+#include "app/state.h"
+#include "app/text.h"
+#include "mixer/default_unit.h"
+#include "ui/error_dialog.h"
+#include "ui/popup.h"
+
+static GtkTable *
+new_page(GtkNotebook *notebook, GtkWidget *tab_label)
+{
+	GtkWidget *table = gtk_table_new(7, 6, FALSE);
+
+	gtk_table_set_row_spacings(GTK_TABLE(table), 5);
+	gtk_table_set_col_spacings(GTK_TABLE(table), 5);
+	gtk_notebook_append_page(notebook, table, tab_label);
+	return GTK_TABLE(table);
+}
+
+static void
+attach_label(GtkTable *table, const char *text, guint left, guint top)
+{
+	gtk_table_attach_defaults(table, gtk_label_new(text), left, left + 1,
+	    top, top + 1);
+}
+
+static GtkWidget *
+new_unit_spin(int unit)
+{
+	GtkWidget *spin = gtk_spin_button_new_with_range(0, 10, 1);
+
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), unit);
+	return spin;
+}
+
+static void
+fill_general_page(GtkTable *page)
+{
+	device_entry = gtk_entry_new();
+	gtk_entry_set_max_length(GTK_ENTRY(device_entry), 55);
+	gtk_entry_set_text(GTK_ENTRY(device_entry), settings.device);
+	phoneviasysctl_check = gtk_check_button_new();
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(phoneviasysctl_check),
+	    settings.phoneviasysctl != 0);
+	frontpanel_spin = new_unit_spin(settings.frontpanel);
+	phonehead_spin = new_unit_spin(settings.phonehead);
+	out_spin = new_unit_spin(settings.out);
+
+	attach_label(page, "Mixer device: ", 0, 0);
+	gtk_table_attach_defaults(page, device_entry, 1, 6, 0, 1);
+	attach_label(page, "Head Phone via sysctl: ", 0, 1);
+	gtk_table_attach_defaults(page, phoneviasysctl_check, 1, 2, 1, 2);
+	attach_label(page, "Front Panel unit: ", 0, 2);
+	gtk_table_attach_defaults(page, frontpanel_spin, 1, 2, 2, 3);
+	attach_label(page, "Head Phone Unit: ", 2, 2);
+	gtk_table_attach_defaults(page, phonehead_spin, 3, 4, 2, 3);
+	attach_label(page, "Sound out Unit: ", 4, 2);
+	gtk_table_attach_defaults(page, out_spin, 5, 6, 2, 3);
+}
+
+static const GtkAttachOptions stretch =
+    (GtkAttachOptions)(GTK_EXPAND | GTK_SHRINK | GTK_FILL);
+
+static void
+fill_window_page(GtkTable *page)
+{
+	attach_label(page, "Window color: ", 0, 1);
+	color_sel = gtk_color_selection_new();
+	gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(color_sel),
+	    &settings.color);
+	gtk_table_attach(page, color_sel, 1, 6, 2, 3, stretch, stretch, 0, 0);
+}
+
+// The font selection finds a font only once it knows its screen, so the
+// name is set after the selection is inside the window.
+static void
+fill_font_page(GtkTable *page)
+{
+	attach_label(page, "Font: ", 0, 5);
+	font_sel = gtk_font_selection_new();
+	gtk_table_attach(page, font_sel, 1, 6, 5, 6, stretch, stretch, 0, 0);
+	gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
+	    settings.font);
+}
+
+// Alignment 50 by 5: GTK limits both to 1, so the label sits in the lower
+// right corner of the button.
+static GtkWidget *
+new_button(const char *label, GtkWidget *container)
+{
+	GtkWidget *button = gtk_button_new_with_label(label);
+
+	gtk_button_set_alignment(GTK_BUTTON(button), 50.0, 5.0);
+	gtk_widget_set_size_request(button, 80, 35);
+	gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_HALF);
+	gtk_fixed_put(GTK_FIXED(container), button, 50, 25);
+	return button;
+}
+
+static void
+add_buttons(GtkBox *vbox)
+{
+	GtkWidget *row = gtk_hbox_new(TRUE, 0);
+	GtkWidget *left = gtk_fixed_new(), *right = gtk_fixed_new();
+	GtkWidget *save, *close;
+
+	gtk_box_pack_start(vbox, row, TRUE, TRUE, 0);
+	gtk_box_pack_start(GTK_BOX(row), left, TRUE, TRUE, 0);
+	gtk_box_pack_start(GTK_BOX(row), right, TRUE, FALSE, 0);
+	save = new_button("Save", left);
+	close = new_button("Close", right);
+	g_signal_connect(save, "clicked", G_CALLBACK(save_settings),
+	    settings_window);
+	g_signal_connect_swapped(close, "clicked",
+	    G_CALLBACK(gtk_widget_destroy), settings_window);
+}
+
+static void
+create_window()
+{
+	GtkWindow *window;
+
+	settings_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	window = GTK_WINDOW(settings_window);
+	gtk_window_set_title(window, "Tonvale - Settings");
+	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
+	gtk_window_set_resizable(window, FALSE);
+	gtk_widget_set_size_request(settings_window, 725, 370);
+	gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+	gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
+	    &settings.color);
+	// Only to know whether the window is open: a second one would take
+	// over the handles that Save reads.
+	g_signal_connect(settings_window, "destroy",
+	    G_CALLBACK(gtk_widget_destroyed), &settings_window);
+}
+
+void
+on_settings(GtkMenuItem *, gpointer)
+{
+	GtkWidget *general, *window, *font, *vbox, *notebook;
+
+	if (settings_window != NULL) {
+		gtk_window_present(GTK_WINDOW(settings_window));
+		return;
+	}
+	create_window();
+	general = gtk_label_new("General");
+	window = gtk_label_new("Window");
+	font = gtk_label_new("Font");
+	vbox = gtk_vbox_new(FALSE, 0);
+	gtk_container_add(GTK_CONTAINER(settings_window), vbox);
+	notebook = gtk_notebook_new();
+	gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
+	gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
+	fill_general_page(new_page(GTK_NOTEBOOK(notebook), general));
+	fill_window_page(new_page(GTK_NOTEBOOK(notebook), window));
+	fill_font_page(new_page(GTK_NOTEBOOK(notebook), font));
+	add_buttons(GTK_BOX(vbox));
+	gtk_widget_show_all(settings_window);
+}
+
+// A text that does not fit its field is refused, never cut: a cut device
+// path or font name would name something else.
+static bool
+texts_fit(const char *device, const char *font)
+{
+	const char *problem = NULL;
+
+	if (strlen(device) >= sizeof settings.device)
+		problem = "The mixer device path is longer than 54 bytes.";
+	else if (strlen(font) >= sizeof settings.font)
+		problem = "The font name is longer than 99 bytes.";
+	if (problem == NULL)
+		return true;
+	run_error_dialog(GTK_WINDOW(settings_window), problem);
+	return false;
+}
+
+static void
+store_fields(const char *device, const char *font)
+{
+	GdkColor color;
+
+	memset(settings.device, 0, sizeof settings.device);
+	copy_text(settings.device, sizeof settings.device, device);
+	settings.out = gtk_spin_button_get_value_as_int(
+	    GTK_SPIN_BUTTON(out_spin));
+	settings.phonehead = gtk_spin_button_get_value_as_int(
+	    GTK_SPIN_BUTTON(phonehead_spin));
+	settings.phoneviasysctl = gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(phoneviasysctl_check)) ? 1 : 0;
+	gtk_color_selection_get_current_color(GTK_COLOR_SELECTION(color_sel),
+	    &color);
+	settings.color.red = color.red;
+	settings.color.green = color.green;
+	settings.color.blue = color.blue;
+	memset(settings.font, 0, sizeof settings.font);
+	copy_text(settings.font, sizeof settings.font, font);
+}
+
+static void
+report_save_error()
+{
+	const char *file = settings.rcfile[0] != '\0' ? settings.rcfile :
+	    "~/.tonvalerc";
+	int saved = errno;
+	gchar *text;
+
+	warn("%s", file);
+	text = g_strdup_printf("Cannot save the settings to %s: %s", file,
+	    g_strerror(saved));
+	run_error_dialog(GTK_WINDOW(settings_window), text);
+	g_free(text);
+}
+
+// Save always sets the default unit to the output unit, whatever headphone
+// switching says, and leaves the popup's check button as it is.
+void
+save_settings(GtkButton *, gpointer)
+{
+	const char *device = gtk_entry_get_text(GTK_ENTRY(device_entry));
+	gchar *font = gtk_font_selection_get_font_name(
+	    GTK_FONT_SELECTION(font_sel));
+
+	if (!texts_fit(device, font)) {
+		g_free(font);
+		return;
+	}
+	store_fields(device, font);
+	g_free(font);
+	if (write_settings() == -1)
+		report_save_error();
+	gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
+	    &settings.color);
+	gtk_widget_modify_bg(popup_window, GTK_STATE_NORMAL, &settings.color);
+	apply_font(settings.font);
+	if (set_default_unit(settings.out) < 0)
+		report_unit_write_error(GTK_WINDOW(settings_window));
+}

@@ -1,0 +1,195 @@
+// The Mixer window against the simulated device.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "bench.h"
+#include "gui.h"
+#include "mixer/channels.h"
+#include "ui/mixer_window.h"
+#include "ui/popup.h"
+#include "ui/tray.h"
+
+namespace {
+
+// What each row of the window's table holds, top to bottom.
+std::vector<std::string>
+rows()
+{
+	GtkWidget *table = gtk_bin_get_child(GTK_BIN(mixer_window));
+	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
+	std::map<guint, std::string> by_row;
+
+	for (GList *l = children; l != NULL; l = l->next) {
+		GtkWidget *w = GTK_WIDGET(l->data);
+		guint left, top;
+		gtk_container_child_get(GTK_CONTAINER(table), w,
+		    "left-attach", &left, "top-attach", &top, NULL);
+		std::string &row = by_row[top];
+		if (GTK_IS_IMAGE(w) && left == 0)
+			row = "picture " + row;
+		else if (GTK_IS_FRAME(w))
+			row += gtk_frame_get_label(GTK_FRAME(w));
+	}
+	g_list_free(children);
+	std::vector<std::string> all;
+	for (const auto &r : by_row)
+		all.push_back(r.second);
+	return all;
+}
+
+gint
+requested_height()
+{
+	gint w, h;
+
+	gtk_widget_get_size_request(mixer_window, &w, &h);
+	EXPECT_EQ(w, 300);
+	return h;
+}
+
+std::vector<std::string>
+writes(const simulated_kernel &kernel)
+{
+	std::vector<std::string> seen;
+
+	for (const auto &call : kernel.calls())
+		if (call.find("WRITE") != std::string::npos)
+			seen.push_back(call);
+	return seen;
+}
+
+void
+close_window()
+{
+	GdkEvent *event = gdk_event_new(GDK_DELETE);
+	gboolean handled;
+
+	event->any.window =
+	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(mixer_window)));
+	g_signal_emit_by_name(mixer_window, "delete-event", event, &handled);
+	gdk_event_free(event);
+}
+
+class mixer_window_test : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		reset_program_state();
+		build_popup();
+	}
+
+	void open() { on_mixer(NULL, popup_window); }
+
+	simulated_kernel kernel;
+};
+
+TEST_F(mixer_window_test, RowsInChannelOrderWithTwoPictures)
+{
+	kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
+		   "channel cd 0 0\nchannel line 0 0\nchannel pcm 0 0\n"
+		   "channel vol 0 0\nchannel mic 0 0\nchannel bass 0 0\n");
+	open();
+	EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(mixer_window)),
+	    "Tonvale - Mixer");
+	EXPECT_EQ(rows(), (std::vector<std::string>{ "picture vol", "bass",
+			      "picture pcm", "line", "mic", "cd" }));
+	EXPECT_EQ(requested_height(), 390);
+	EXPECT_TRUE(gtk_widget_get_visible(mixer_window));
+}
+
+TEST_F(mixer_window_test, NoPicturesWithoutVolAndPcm)
+{
+	kernel.set("node /dev/mixer\nchannel line 0 0\n");
+	open();
+	EXPECT_EQ(rows(), std::vector<std::string>{ "line" });
+	EXPECT_EQ(requested_height(), 65);
+}
+
+TEST_F(mixer_window_test, NoReadableChannelIsEmpty)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nfail READ vol EIO\n");
+	testing::internal::CaptureStderr();
+	open();
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(rows(), std::vector<std::string>{});
+	// GTK keeps a requested height of 0 as 1.
+	EXPECT_EQ(requested_height(), 1);
+}
+
+TEST_F(mixer_window_test, FailedChannelLeftOutNextTakesItsRow)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n"
+		   "channel line 0 0\nfail READ pcm EIO\n");
+	testing::internal::CaptureStderr();
+	open();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(rows(), (std::vector<std::string>{ "picture vol", "line" }));
+	EXPECT_EQ(find_channel("line"), 1);
+	// Once while building the registry, once in the first refresh.
+	std::string line =
+	    std::string(progname()) + ": MIXER_READ: Input/output error\n";
+	EXPECT_EQ(err, line + line);
+}
+
+TEST_F(mixer_window_test, OpeningBalancesChannelsNotAtZero)
+{
+	kernel.set("node /dev/mixer\nchannel vol 30 70\nchannel pcm 0 50\n"
+		   "channel line 100 100\n");
+	open();
+	EXPECT_EQ(writes(kernel),
+	    (std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
+		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" }));
+	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[0])), 30);
+	EXPECT_EQ(vol_changed, 0);
+}
+
+TEST_F(mixer_window_test, FractionIsTruncated)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
+	open();
+	gtk_range_set_value(GTK_RANGE(channel_sliders[1]), 37.9);
+	EXPECT_EQ(writes(kernel), std::vector<std::string>{
+				      "ioctl /dev/mixer WRITE(pcm) 0x00002525 = 0" });
+}
+
+TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel line 0 0\n");
+	open();
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel line 44 10\n");
+	GtkStatusIcon *icon = gtk_status_icon_new();
+	on_poll(icon);
+	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[1])), 44);
+	EXPECT_EQ(writes(kernel), std::vector<std::string>{
+				      "ioctl /dev/mixer WRITE(line) 0x00002c2c = 0" });
+	g_object_unref(icon);
+}
+
+TEST_F(mixer_window_test, ReopeningShowsTheNewChannels)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
+	open();
+	close_window();
+	EXPECT_EQ(mixer_window, nullptr);
+	kernel.set("node /dev/mixer\nchannel pcm 0 0\nchannel cd 0 0\n");
+	open();
+	EXPECT_EQ(rows(), (std::vector<std::string>{ "picture pcm", "cd" }));
+	EXPECT_EQ(find_channel("cd"), 1);
+}
+
+TEST_F(mixer_window_test, OpeningTwicePresentsTheOpenWindow)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
+	open();
+	GtkWidget *first = mixer_window;
+	GtkWidget *slider = channel_sliders[1];
+	open();
+	EXPECT_EQ(mixer_window, first);
+	gtk_range_set_value(GTK_RANGE(slider), 12);
+	EXPECT_EQ(writes(kernel), std::vector<std::string>{
+				      "ioctl /dev/mixer WRITE(pcm) 0x00000c0c = 0" });
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The Settings window and its Save.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "app/settings_file.h"
+#include "app/state.h"
+#include "app/text.h"
+#include "bench.h"
+#include "gui.h"
+#include "ui/popup.h"
+#include "ui/settings_window.h"
+#include "ui/tray.h"
+
+namespace {
+
+// The buttons of the window, found by their labels.
+GtkWidget *
+find_button(GtkWidget *w, const char *label)
+{
+	if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) != NULL &&
+	    strcmp(gtk_button_get_label(GTK_BUTTON(w)), label) == 0)
+		return w;
+	if (!GTK_IS_CONTAINER(w))
+		return NULL;
+	GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+	GtkWidget *found = NULL;
+	for (GList *l = children; l != NULL && found == NULL; l = l->next)
+		found = find_button(GTK_WIDGET(l->data), label);
+	g_list_free(children);
+	return found;
+}
+
+void
+click(const char *label)
+{
+	gtk_button_clicked(GTK_BUTTON(find_button(settings_window, label)));
+}
+
+// Every label's text on every page, in the order of the pages.
+std::vector<std::string>
+labels(GtkWidget *w)
+{
+	std::vector<std::string> all;
+
+	if (GTK_IS_LABEL(w))
+		all.push_back(gtk_label_get_text(GTK_LABEL(w)));
+	if (GTK_IS_TABLE(w)) {
+		GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+		for (GList *l = g_list_last(children); l != NULL; l = l->prev)
+			if (GTK_IS_LABEL(l->data))
+				all.push_back(
+				    gtk_label_get_text(GTK_LABEL(l->data)));
+		g_list_free(children);
+	} else if (GTK_IS_CONTAINER(w) && !GTK_IS_BUTTON(w)) {
+		GList *children = gtk_container_get_children(GTK_CONTAINER(w));
+		for (GList *l = children; l != NULL; l = l->next) {
+			auto more = labels(GTK_WIDGET(l->data));
+			all.insert(all.end(), more.begin(), more.end());
+		}
+		g_list_free(children);
+	}
+	return all;
+}
+
+std::string
+current_font()
+{
+	gchar *font = NULL;
+
+	g_object_get(gtk_settings_get_default(), "gtk-font-name", &font, NULL);
+	std::string name = font;
+	g_free(font);
+	return name;
+}
+
+class settings_window_test : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		reset_program_state();
+		setenv("HOME", home.path().c_str(), 1);
+		compose_rcfile();
+		load_settings();
+		build_popup();
+		kernel.set("unit 0\nnode /dev/mixer\nchannel vol 0 0\n"
+			   "node /dev/mixer1\nchannel vol 9 9\n");
+	}
+
+	void open() { on_settings(NULL, popup_window); }
+
+	int spin(GtkWidget *s)
+	{
+		return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(s));
+	}
+
+	scratch_dir home;
+	simulated_kernel kernel;
+};
+
+TEST_F(settings_window_test, ShowsTheSettings)
+{
+	copy_text(settings.device, sizeof settings.device, "/dev/mixer3");
+	settings.phoneviasysctl = 2;
+	settings.phonehead = 12;
+	settings.out = 4;
+	settings.color = GdkColor{ 0, 0x1000, 0x2000, 0x3000 };
+	open();
+	EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(settings_window)),
+	    "Tonvale - Settings");
+	gint w, h;
+	gtk_widget_get_size_request(settings_window, &w, &h);
+	EXPECT_EQ(w, 725);
+	EXPECT_EQ(h, 370);
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/dev/mixer3");
+	EXPECT_TRUE(gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(phoneviasysctl_check)));
+	EXPECT_EQ(spin(frontpanel_spin), 0);
+	EXPECT_EQ(spin(phonehead_spin), 10);
+	EXPECT_EQ(spin(out_spin), 4);
+	GdkColor color;
+	gtk_color_selection_get_current_color(GTK_COLOR_SELECTION(color_sel),
+	    &color);
+	EXPECT_EQ(color.red, 0x1000);
+	EXPECT_EQ(color.blue, 0x3000);
+	EXPECT_EQ(labels(settings_window),
+	    (std::vector<std::string>{ "Mixer device: ",
+		"Head Phone via sysctl: ", "Front Panel unit: ",
+		"Head Phone Unit: ", "Sound out Unit: ", "Window color: ",
+		"Font: " }));
+	GtkWidget *vbox = gtk_bin_get_child(GTK_BIN(settings_window));
+	GList *boxed = gtk_container_get_children(GTK_CONTAINER(vbox));
+	GtkNotebook *notebook = GTK_NOTEBOOK(boxed->data);
+	g_list_free(boxed);
+	std::vector<std::string> tabs;
+	for (int i = 0; i < gtk_notebook_get_n_pages(notebook); i++)
+		tabs.push_back(gtk_notebook_get_tab_label_text(notebook,
+		    gtk_notebook_get_nth_page(notebook, i)));
+	EXPECT_EQ(tabs,
+	    (std::vector<std::string>{ "General", "Window", "Font" }));
+}
+
+TEST_F(settings_window_test, SaveStoresWritesAndApplies)
+{
+	settings.phoneviasysctl = 2;
+	settings.phonehead = 12;
+	settings.color.pixel = 77;
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer2");
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(out_spin), 3);
+	GdkColor pink = { 0, 0xffff, 0x8000, 0x8000 };
+	gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(color_sel),
+	    &pink);
+	gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
+	    "Monospace 11");
+	click("Save");
+
+	EXPECT_EQ(read_file(home / ".tonvalerc"),
+	    "[general]\ndevice = /dev/mixer2\n\n[mixer]\nphonehead = 10\n"
+	    "phoneviasysctl = 1\nout = 3\n\n[window]\npixel = 77\n"
+	    "red = 65535\ngreen = 32768\nblue = 32768\nfont = Monospace 11\n");
+	EXPECT_EQ(kernel.calls(),
+	    std::vector<std::string>{ "sysctl hw.snd.default_unit 3 = 0" });
+	EXPECT_EQ(gtk_widget_get_modifier_style(popup_window)
+		      ->bg[GTK_STATE_NORMAL].green,
+	    0x8000);
+	EXPECT_EQ(current_font(), "Monospace 11");
+	EXPECT_NE(settings_window, nullptr);
+}
+
+TEST_F(settings_window_test, SaveSetsTheOutputUnitWithSwitchingOff)
+{
+	settings.out = 6;
+	open();
+	click("Save");
+	EXPECT_EQ(settings.phoneviasysctl, 0);
+	EXPECT_EQ(kernel.calls(),
+	    std::vector<std::string>{ "sysctl hw.snd.default_unit 6 = 0" });
+}
+
+TEST_F(settings_window_test, SavedDevicePathTakesEffectAtNextTick)
+{
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer2");
+	click("Save");
+	GtkStatusIcon *icon = gtk_status_icon_new();
+	on_poll(icon);
+	g_object_unref(icon);
+	EXPECT_EQ(kernel.calls().at(1), "open /dev/mixer1 = N");
+}
+
+TEST_F(settings_window_test, FailedUnitWriteReportsAndShowsDialog)
+{
+	kernel.set("unit 0\nunit-refuse 3 EINVAL\n");
+	settings.out = 3;
+	open();
+	std::string text;
+	answer_error_dialog(&text);
+	testing::internal::CaptureStderr();
+	click("Save");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    "Sysctl hw.snd.default_unit: Invalid argument\n");
+	EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Invalid argument");
+	EXPECT_TRUE(exists(home / ".tonvalerc"));
+	EXPECT_NE(read_file(home / ".tonvalerc"), "");
+}
+
+TEST_F(settings_window_test, UnwritableFileIsReportedOldFileStays)
+{
+	// A directory where the file should be: the new file cannot replace it.
+	unlink((home / ".tonvalerc").c_str());
+	ASSERT_EQ(mkdir((home / ".tonvalerc").c_str(), 0755), 0);
+	write_file(home / ".tonvalerc/keep", "x");
+	open();
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(out_spin), 2);
+	std::string text;
+	answer_error_dialog(&text);
+	testing::internal::CaptureStderr();
+	click("Save");
+	std::string err = testing::internal::GetCapturedStderr();
+	std::string file = home / ".tonvalerc";
+	EXPECT_EQ(err, std::string(progname()) + ": " + file +
+		": Is a directory\n");
+	EXPECT_EQ(text, "Cannot save the settings to " + file +
+		": Is a directory");
+	EXPECT_EQ(read_file(home / ".tonvalerc/keep"), "x");
+	// The other steps still ran.
+	EXPECT_EQ(kernel.calls(),
+	    std::vector<std::string>{ "sysctl hw.snd.default_unit 2 = 0" });
+}
+
+TEST_F(settings_window_test, OverLongDeviceIsRefusedNotCut)
+{
+	open();
+	std::string accents;
+	for (int i = 0; i < 30; i++)
+		accents += "\xc3\xa9";	// 30 characters, 60 bytes
+	gtk_entry_set_text(GTK_ENTRY(device_entry), ("/" + accents).c_str());
+	std::string text;
+	answer_error_dialog(&text);
+	click("Save");
+	EXPECT_EQ(text, "The mixer device path is longer than 54 bytes.");
+	EXPECT_STREQ(settings.device, "/dev/mixer");
+	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
+	EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/" + accents);
+}
+
+TEST_F(settings_window_test, EntryTakesAtMost55Characters)
+{
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), std::string(60, 'd').c_str());
+	EXPECT_EQ(strlen(gtk_entry_get_text(GTK_ENTRY(device_entry))), 55u);
+}
+
+TEST_F(settings_window_test, CloseDiscardsTheEdits)
+{
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer5");
+	click("Close");
+	EXPECT_EQ(settings_window, nullptr);
+	EXPECT_STREQ(settings.device, "/dev/mixer");
+	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	open();
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/dev/mixer");
+}
+
+TEST_F(settings_window_test, OpeningTwicePresentsTheOpenWindow)
+{
+	open();
+	GtkWidget *first = settings_window, *entry = device_entry;
+	open();
+	EXPECT_EQ(settings_window, first);
+	EXPECT_EQ(device_entry, entry);
+}
+
+} // namespace
