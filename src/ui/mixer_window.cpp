@@ -44,21 +44,6 @@ refresh_channel_sliders()
 	});
 }
 
-static void
-create_window()
-{
-	GtkWindow *window;
-
-	mixer_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-	window = GTK_WINDOW(mixer_window);
-	gtk_window_set_title(window, "Tonvale - Mixer");
-	gtk_container_set_border_width(GTK_CONTAINER(window), 5);
-	gtk_window_set_resizable(window, FALSE);
-	gtk_widget_set_size_request(mixer_window, 300, 0);
-	gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-	gtk_widget_modify_bg(mixer_window, GTK_STATE_NORMAL, &settings.color);
-}
-
 // One row per registry entry, in registry order: a frame named after the
 // channel holding its slider, with a picture beside "vol" and "pcm".
 static void
@@ -112,7 +97,7 @@ on_mixer(GtkMenuItem *, gpointer)
 	}
 	clear_channels();
 	build_channels();
-	create_window();
+	mixer_window = new_window("Tonvale - Mixer", 5, 300, 0);
 	table = gtk_table_new(1, 4, FALSE);
 	gtk_table_set_row_spacings(GTK_TABLE(table), 1);
 	gtk_table_set_col_spacings(GTK_TABLE(table), 1);

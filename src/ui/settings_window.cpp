@@ -10,6 +10,7 @@
 #include "mixer/default_unit.h"
 #include "ui/error_dialog.h"
 #include "ui/popup.h"
+#include "ui/widgets.h"
 
 static GtkTable *
 new_page(GtkNotebook *notebook, GtkWidget *tab_label)
@@ -120,26 +121,6 @@ add_buttons(GtkBox *vbox)
 	    G_CALLBACK(gtk_widget_destroy), settings_window);
 }
 
-static void
-create_window()
-{
-	GtkWindow *window;
-
-	settings_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-	window = GTK_WINDOW(settings_window);
-	gtk_window_set_title(window, "Tonvale - Settings");
-	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
-	gtk_window_set_resizable(window, FALSE);
-	gtk_widget_set_size_request(settings_window, 725, 370);
-	gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-	gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
-	    &settings.color);
-	// Only to know whether the window is open: a second one would take
-	// over the handles that Save reads.
-	g_signal_connect(settings_window, "destroy",
-	    G_CALLBACK(gtk_widget_destroyed), &settings_window);
-}
-
 void
 on_settings(GtkMenuItem *, gpointer)
 {
@@ -149,7 +130,11 @@ on_settings(GtkMenuItem *, gpointer)
 		gtk_window_present(GTK_WINDOW(settings_window));
 		return;
 	}
-	create_window();
+	settings_window = new_window("Tonvale - Settings", 10, 725, 370);
+	// Only to know whether the window is open: a second one would take
+	// over the handles that Save reads.
+	g_signal_connect(settings_window, "destroy",
+	    G_CALLBACK(gtk_widget_destroyed), &settings_window);
 	general = gtk_label_new("General");
 	window = gtk_label_new("Window");
 	font = gtk_label_new("Font");

@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include "app/state.h"
+
 GtkWidget *
 new_level_slider(const GdkColor *trough)
 {
@@ -24,4 +26,19 @@ new_picture(const char *file, int pixel_size)
 
 	gtk_image_set_pixel_size(GTK_IMAGE(image), pixel_size);
 	return image;
+}
+
+GtkWidget *
+new_window(const char *title, guint border, gint width, gint height)
+{
+	GtkWidget *widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+	GtkWindow *window = GTK_WINDOW(widget);
+
+	gtk_window_set_title(window, title);
+	gtk_container_set_border_width(GTK_CONTAINER(window), border);
+	gtk_window_set_resizable(window, FALSE);
+	gtk_widget_set_size_request(widget, width, height);
+	gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+	gtk_widget_modify_bg(widget, GTK_STATE_NORMAL, &settings.color);
+	return widget;
 }

@@ -12,4 +12,8 @@ GtkWidget *new_level_slider(const GdkColor *trough);
 // so a picture file shows at its own size.
 GtkWidget *new_picture(const char *file, int pixel_size);
 
+// A top-level window of a fixed size, centred, in the settings' colour.
+GtkWidget *new_window(const char *title, guint border, gint width,
+    gint height);
+
 #endif
