@@ -64,20 +64,34 @@ struct Reply {
 };
 
 /*
- * Guards the filter and the descriptor table, not the state file.  It is
- * never held across a blocking call, so fork() may wait for it.
+ * Guards the filter and the descriptor table.  It may be taken while the
+ * state file is locked, never the other way round.
  */
 std::mutex guard;
 
+void
+hold_all()
+{
+	files_mutex().lock();
+	guard.lock();
+}
+
+void
+release_all()
+{
+	guard.unlock();
+	files_mutex().unlock();
+}
+
 /*
- * A child forked while another thread held the guard must not inherit it
- * locked: spawning children open and close descriptors before exec.
+ * A child must not inherit a mutex locked by another thread, nor the
+ * state file locked: spawning children open and close descriptors
+ * before exec.
  */
 __attribute__((constructor)) void
 guard_forks()
 {
-	pthread_atfork([] { guard.lock(); }, [] { guard.unlock(); },
-		       [] { guard.unlock(); });
+	pthread_atfork(hold_all, release_all, release_all);
 }
 
 /*
@@ -216,8 +230,7 @@ route_in(const Filter &f, const char *path)
 
 /*
  * Costs one stat() while the state file stays as it was.  The guard is
- * not held while the state file is locked, or a thread waiting for the
- * file lock could block one that holds it.
+ * let go while the state file is locked, to keep the order of the two.
  */
 Route
 route_of(const char *path)

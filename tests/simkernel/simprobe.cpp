@@ -1,10 +1,12 @@
 /*
  * simprobe: the calls the shell test needs that no stock tool makes,
  * made the way the program makes them: sysctlbyname bound weakly, a mixer
- * used through open, ioctl and close.
+ * used through open, ioctl and close, children forked by a threaded
+ * program.
  */
 #include <sys/ioctl.h>
 #include <sys/soundcard.h>
+#include <sys/wait.h>
 
 #include <err.h>
 #include <fcntl.h>
@@ -12,10 +14,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
 			    size_t) __attribute__((weak));
@@ -62,6 +66,33 @@ mixer(int argc, char **argv)
 	return 0;
 }
 
+/* Forks while another thread is in and out of the simulated kernel. */
+int
+forks(int argc, char **argv)
+{
+	std::atomic<bool> done{ false };
+	int failed = 0;
+
+	if (argc != 3)
+		errx(EX_USAGE, "usage: simprobe forks node");
+	std::thread busy([&] {
+		while (!done)
+			close(open(argv[2], O_RDWR));
+	});
+	for (int i = 0; i < 50; i++) {
+		pid_t pid = fork();
+		if (pid == 0)
+			_exit(open(argv[2], O_RDWR) < 0);
+		int status = 1;
+		waitpid(pid, &status, 0);
+		failed += status != 0;
+	}
+	done = true;
+	busy.join();
+	printf("failed %d\n", failed);
+	return 0;
+}
+
 } // namespace
 
 int
@@ -71,5 +102,8 @@ main(int argc, char **argv)
 		return unit(argc, argv);
 	if (argc > 1 && strcmp(argv[1], "mixer") == 0)
 		return mixer(argc, argv);
-	errx(EX_USAGE, "usage: simprobe unit [value] | mixer node word");
+	if (argc > 1 && strcmp(argv[1], "forks") == 0)
+		return forks(argc, argv);
+	errx(EX_USAGE,
+	     "usage: simprobe unit [value] | mixer node word | forks node");
 }

@@ -455,8 +455,15 @@ write_all(int fd, const std::string &data)
 	return true;
 }
 
+std::mutex &
+files_mutex()
+{
+	static std::mutex m;
+	return m;
+}
+
 LockedFile::LockedFile(const char *path)
-	: fd(raw_open(path, O_RDWR | O_CLOEXEC))
+	: hold(files_mutex()), fd(raw_open(path, O_RDWR | O_CLOEXEC))
 {
 	if (fd < 0)
 		return;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,14 @@ int raw_close(int fd);
 bool write_all(int fd, const std::string &data);
 
 /*
+ * Held by every LockedFile of the process for as long as it lives.  A
+ * child forked while a thread held the file lock would share the locked
+ * open file description and wait on itself; a fork handler taking this
+ * keeps forks out of the locked sections.
+ */
+std::mutex &files_mutex();
+
+/*
  * The state file opened and locked exclusively for as long as the object
  * lives, so that a read-modify-write is atomic across processes.
  */
@@ -92,6 +101,7 @@ public:
 	bool identity(struct stat &info) const;
 
 private:
+	std::lock_guard<std::mutex> hold;
 	int fd;
 };
 

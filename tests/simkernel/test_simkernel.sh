@@ -119,6 +119,7 @@ under aumix -d "$node" -v40
 ! under aumix -d "$node" -q >/dev/null 2>&1 || fail "fail READ was lost"
 logged "ioctl $node READ(mic) = -1 EIO"
 check "unit kept" "$("$simctl" unit)" 7
+grep -qxF "watch $tmp/watched/" "$state" || fail "watch line lost"
 check "refusal kept" "$(under "$probe" unit 9)" "-1 Device or resource busy"
 
 # Anything named like a mixer that is not a node is absent, so that a
@@ -181,6 +182,11 @@ for env in "SIMKERNEL_STATE=$tmp/missing" "-u SIMKERNEL_STATE"; do
 		fail "a node opened with $env"
 done
 check "nothing logged without a state" "$(cat "$log")" ""
+
+# A threaded program may fork while a thread is in a simulated call.
+reset </dev/null
+check "forks" "$(timeout 60 env LD_PRELOAD="$lib" "$probe" forks "$node")" \
+	"failed 0"
 
 # Writers in several processes at once lose none of each other's changes.
 reset </dev/null
