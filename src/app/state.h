@@ -24,10 +24,12 @@ struct mixer_channel;
 // Filled by load_settings, changed afterwards only by Save.
 extern settings_record settings;
 
-// Tray icon and its menu: src/ui/tray.cpp.
+// Tray icon and its menu: src/ui/tray.cpp. mute_level is the level of vol
+// that a middle click muted, or -1.
 extern GtkStatusIcon *tray_icon;
 extern GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
     *separator_item, *exit_item;
+extern int mute_level;
 
 // The volume popup: src/ui/popup.cpp.
 extern GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;

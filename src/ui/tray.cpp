@@ -17,6 +17,32 @@ tray_picture(int vol, int pcm)
 	return TONVALE_ICON_DIR "2.png";
 }
 
+static std::string
+describe_level(const char *channel, int level)
+{
+	return std::string(channel) +
+	    (level == 0 ? " muted" : " " + std::to_string(level) + "%");
+}
+
+std::string
+tray_tooltip(int vol, int pcm)
+{
+	return describe_level("Volume", vol) + ", " +
+	    describe_level("Master", pcm);
+}
+
+// Drawn from the sliders, so that the picture, the sliders and the tooltip
+// always tell the same.
+static void
+draw_tray(GtkStatusIcon *icon)
+{
+	int vol = (int)gtk_range_get_value(GTK_RANGE(vol_slider));
+	int pcm = (int)gtk_range_get_value(GTK_RANGE(pcm_slider));
+
+	gtk_status_icon_set_from_file(icon, tray_picture(cur_vol, cur_pcm));
+	gtk_status_icon_set_tooltip_text(icon, tray_tooltip(vol, pcm).c_str());
+}
+
 static void
 show_popup(GtkWidget *popup)
 {
@@ -91,10 +117,50 @@ on_poll(gpointer icon)
 	// left level on both sides, and may set cur_vol or cur_pcm again.
 	gtk_range_set_value(GTK_RANGE(vol_slider), cur_vol);
 	gtk_range_set_value(GTK_RANGE(pcm_slider), cur_pcm);
-	gtk_status_icon_set_from_file(GTK_STATUS_ICON(icon),
-	    tray_picture(cur_vol, cur_pcm));
+	draw_tray(GTK_STATUS_ICON(icon));
 	vol_changed = 0;
 	pcm_changed = 0;
+	return TRUE;
+}
+
+// Every change below moves the "Volume" slider, whose handler writes the
+// level under the lock, so the next tick redraws as after a drag.
+static void
+move_volume(int level)
+{
+	gtk_range_set_value(GTK_RANGE(vol_slider), CLAMP(level, 0, 100));
+}
+
+static gboolean
+on_tray_scroll(GtkStatusIcon *, GdkEventScroll *event, gpointer)
+{
+	int level = (int)gtk_range_get_value(GTK_RANGE(vol_slider));
+
+	if (event->direction == GDK_SCROLL_UP)
+		move_volume(level + 5);
+	else if (event->direction == GDK_SCROLL_DOWN)
+		move_volume(level - 5);
+	return TRUE;
+}
+
+// The OSS mixer has no mute switch: a mute remembers the level and sets 0.
+// Unmuting restores it only while vol still reads 0; a level that another
+// program set meanwhile is muted in turn.
+static gboolean
+on_tray_button_press(GtkStatusIcon *, GdkEventButton *event, gpointer)
+{
+	int level;
+
+	if (event->button != 2 || event->type != GDK_BUTTON_PRESS)
+		return FALSE;
+	level = read_level("vol");
+	if (mute_level != -1 && level == 0) {
+		move_volume(mute_level);
+		mute_level = -1;
+	} else {
+		mute_level = MIN(level, 100);
+		move_volume(0);
+	}
 	return TRUE;
 }
 
@@ -125,6 +191,10 @@ connect_tray()
 	    popup_window);
 	g_signal_connect(tray_icon, "popup-menu",
 	    G_CALLBACK(on_tray_popup_menu), tray_menu);
+	g_signal_connect(tray_icon, "scroll-event",
+	    G_CALLBACK(on_tray_scroll), NULL);
+	g_signal_connect(tray_icon, "button-press-event",
+	    G_CALLBACK(on_tray_button_press), NULL);
 }
 
 static void
@@ -145,6 +215,8 @@ build_tray()
 {
 	tray_icon = gtk_status_icon_new();
 	gtk_status_icon_set_from_file(tray_icon, TONVALE_ICON_DIR "1.png");
+	gtk_status_icon_set_tooltip_text(tray_icon,
+	    tray_tooltip(cur_vol, cur_pcm).c_str());
 	build_menu();
 	connect_tray();
 	connect_popup();

@@ -2,6 +2,8 @@
 #ifndef TONVALE_UI_TRAY_H
 #define TONVALE_UI_TRAY_H
 
+#include <string>
+
 #include "app/gtk.h"
 
 // Builds the icon, the menu and the timer, then runs the main loop until
@@ -12,5 +14,8 @@ gboolean on_poll(gpointer icon);
 
 // The tray picture for the two levels.
 const char *tray_picture(int vol, int pcm);
+
+// The tooltip for the two levels: "Volume 40%, Master muted".
+std::string tray_tooltip(int vol, int pcm);
 
 #endif

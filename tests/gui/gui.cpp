@@ -58,6 +58,7 @@ reset_program_state()
 	settle();
 	cur_vol = cur_pcm = vol_changed = pcm_changed = popup_visible = 0;
 	default_unit = 0;
+	mute_level = -1;
 	settings = settings_record{};
 	load_settings();
 }

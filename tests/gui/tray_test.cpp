@@ -128,6 +128,20 @@ TEST_F(tray, RaisedFlagRedrawsWithoutChange)
 	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
 }
 
+TEST_F(tray, TooltipFollowsTheRedraw)
+{
+	device(40, 65);
+	on_poll(icon);
+	gchar *tip = gtk_status_icon_get_tooltip_text(icon);
+	EXPECT_STREQ(tip, "Volume 40%, Master 65%");
+	g_free(tip);
+	device(0, 65);
+	on_poll(icon);
+	tip = gtk_status_icon_get_tooltip_text(icon);
+	EXPECT_STREQ(tip, "Volume muted, Master 65%");
+	g_free(tip);
+}
+
 TEST_F(tray, LevelAbove100StopsAt100)
 {
 	device(120, 60);
@@ -259,6 +273,117 @@ TEST_F(running_tray, FailedReadOnClickShowsOnlyTheDialog)
 		g_signal_emit_by_name(tray_icon, "activate");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 		EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Input/output error");
+	});
+}
+
+TEST_F(running_tray, TooltipAtStartUp)
+{
+	kernel.set("node /dev/mixer\n");
+	run([] {
+		gchar *tip = gtk_status_icon_get_tooltip_text(tray_icon);
+		EXPECT_STREQ(tip, "Volume muted, Master muted");
+		g_free(tip);
+	});
+}
+
+void
+scroll(GdkScrollDirection direction)
+{
+	GdkEvent *event = gdk_event_new(GDK_SCROLL);
+	gboolean handled;
+
+	event->scroll.direction = direction;
+	g_signal_emit_by_name(tray_icon, "scroll-event", event, &handled);
+	gdk_event_free(event);
+}
+
+void
+middle_click()
+{
+	GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+	gboolean handled;
+
+	event->button.button = 2;
+	g_signal_emit_by_name(tray_icon, "button-press-event", event,
+	    &handled);
+	gdk_event_free(event);
+}
+
+std::vector<std::string>
+vol_writes(const simulated_kernel &kernel)
+{
+	std::vector<std::string> seen;
+
+	for (const auto &call : kernel.calls())
+		if (call.find("WRITE(vol)") != std::string::npos)
+			seen.push_back(call.substr(call.find("0x")));
+	return seen;
+}
+
+struct scroll_case {
+	int from;
+	GdkScrollDirection direction;
+	std::vector<std::string> writes;
+};
+
+TEST_F(running_tray, ScrollMovesVolumeByFive)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	run([] {
+		const scroll_case cases[] = {
+			{ 0, GDK_SCROLL_UP, { "0x00000505 = 0" } },
+			{ 0, GDK_SCROLL_DOWN, {} },
+			{ 50, GDK_SCROLL_UP, { "0x00003737 = 0" } },
+			{ 50, GDK_SCROLL_DOWN, { "0x00002d2d = 0" } },
+			{ 98, GDK_SCROLL_UP, { "0x00006464 = 0" } },
+			{ 98, GDK_SCROLL_DOWN, { "0x00005d5d = 0" } },
+			{ 100, GDK_SCROLL_UP, {} },
+			{ 100, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
+		};
+		simulated_kernel kernel;
+		for (const auto &c : cases) {
+			gtk_range_set_value(GTK_RANGE(vol_slider), c.from);
+			kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+			scroll(c.direction);
+			EXPECT_EQ(vol_writes(kernel), c.writes)
+			    << c.from << " " << c.direction;
+		}
+		EXPECT_EQ(vol_changed, 1);
+	});
+}
+
+TEST_F(running_tray, MiddleClickMutesAndRestores)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("node /dev/mixer\nchannel vol 60 60\n");
+		gtk_range_set_value(GTK_RANGE(vol_slider), 60);
+		middle_click();
+		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 0);
+		middle_click();
+		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 60);
+		EXPECT_EQ(vol_writes(kernel),
+		    (std::vector<std::string>{ "0x00003c3c = 0",
+			"0x00000000 = 0", "0x00003c3c = 0" }));
+	});
+}
+
+TEST_F(running_tray, MiddleClickAfterOutsideChangeMutesAgain)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("node /dev/mixer\nchannel vol 60 60\n");
+		gtk_range_set_value(GTK_RANGE(vol_slider), 60);
+		middle_click();
+		// Another program sets 25 while muted.
+		kernel.set("node /dev/mixer\nchannel vol 25 25\n");
+		middle_click();
+		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 0);
+		kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+		middle_click();
+		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 25);
 	});
 }
 
