@@ -4,6 +4,7 @@
 
 BUILD = build
 TESTS = OFF
+SANITIZE = OFF
 
 all: stage
 
@@ -11,14 +12,19 @@ run: deps-build
 	@$(MAKE) stage TESTS=OFF
 	$(BUILD)/stage/bin/tonvale
 
+# The whole suite runs twice: in the plain build, and in one built with the
+# address and undefined-behaviour sanitizers.
 test: deps-test
 	@$(MAKE) stage TESTS=ON
 	cd $(BUILD) && ctest --output-on-failure
+	@$(MAKE) stage TESTS=ON SANITIZE=ON BUILD=build-asan
+	cd build-asan && ctest --output-on-failure
 
 stage:
 	@prefix=$$(pwd)/$(BUILD)/stage && \
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$$prefix" \
-	    -DTONVALE_TESTS=$(TESTS) > /dev/null && \
+	    -DTONVALE_TESTS=$(TESTS) -DTONVALE_SANITIZE=$(SANITIZE) \
+	    > /dev/null && \
 	cmake --build $(BUILD) -j 4 && \
 	cmake --install $(BUILD) > /dev/null
 
@@ -29,6 +35,6 @@ deps-test:
 	@sh tools/deps.sh test
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-asan build-fuzz
 
 .PHONY: all run test stage deps-build deps-test clean

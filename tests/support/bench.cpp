@@ -147,7 +147,8 @@ run_program(const std::vector<std::string> &args,
 	pid_t pid;
 
 	for (const char *name :
-	    { "SIMKERNEL_STATE", "LD_PRELOAD", "TMPDIR", "XAUTHORITY" })
+	    { "SIMKERNEL_STATE", "LD_PRELOAD", "TMPDIR", "XAUTHORITY",
+		"LSAN_OPTIONS", "UBSAN_OPTIONS" })
 		if (getenv(name) != NULL && all.count(name) == 0)
 			all[name] = getenv(name);
 	for (const auto &kv : all)
