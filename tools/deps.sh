@@ -50,6 +50,7 @@ Linux)
 			need xvfb
 			need xauth
 			need aumix
+			need valgrind
 		fi
 		[ -z "$missing" ] && exit 0
 		if [ "$(id -u)" -eq 0 ]; then

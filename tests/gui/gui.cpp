@@ -45,7 +45,14 @@ reset_program_state()
 	destroy(&popup_window);
 	destroy(&mixer_window);
 	destroy(&settings_window);
+	// A menu stays floating inside its own popup window: only a sunk
+	// reference lets the destroy free it.
+	if (tray_menu != NULL)
+		g_object_ref_sink(tray_menu);
+	GtkWidget *menu = tray_menu;
 	destroy(&tray_menu);
+	if (menu != NULL)
+		g_object_unref(menu);
 	vol_slider = pcm_slider = headphones_check = NULL;
 	if (tray_icon != NULL) {
 		// The poll of an earlier run must not tick on.
