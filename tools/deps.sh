@@ -25,6 +25,7 @@ DragonFly|FreeBSD)
 		need googletest
 		need xorg-vfbserver
 		need xauth
+		need desktop-file-utils
 	fi
 	[ -z "$missing" ] && exit 0
 	if [ "$(id -u)" -eq 0 ]; then
@@ -51,6 +52,8 @@ Linux)
 			need xauth
 			need aumix
 			need valgrind
+			need mandoc
+			need desktop-file-utils
 		fi
 		[ -z "$missing" ] && exit 0
 		if [ "$(id -u)" -eq 0 ]; then
