@@ -103,6 +103,9 @@ new_button(const char *label, GtkWidget *container)
 	return button;
 }
 
+// The pages ask for more height than the window's fixed 370 pixels leave,
+// so the row does not expand: the notebook gives up the difference and the
+// buttons keep their whole height instead of being cut off.
 static void
 add_buttons(GtkBox *vbox)
 {
@@ -110,7 +113,7 @@ add_buttons(GtkBox *vbox)
 	GtkWidget *left = gtk_fixed_new(), *right = gtk_fixed_new();
 	GtkWidget *save, *close;
 
-	gtk_box_pack_start(vbox, row, TRUE, TRUE, 0);
+	gtk_box_pack_start(vbox, row, FALSE, TRUE, 0);
 	gtk_box_pack_start(GTK_BOX(row), left, TRUE, TRUE, 0);
 	gtk_box_pack_start(GTK_BOX(row), right, TRUE, FALSE, 0);
 	save = new_button("Save", left);
