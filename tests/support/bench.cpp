@@ -1,12 +1,15 @@
 #include "bench.h"
 
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 
 #include <err.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <dirent.h>
 #include <ftw.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -122,6 +125,44 @@ simulated_kernel::state() const
 	return read_file(state_);
 }
 
+static int
+count_fds(pid_t pid)
+{
+	std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+	DIR *d = opendir(dir.c_str());
+	int n = 0;
+
+	if (d == NULL)
+		return -1;
+	while (struct dirent *e = readdir(d))
+		n += e->d_name[0] != '.';
+	closedir(d);
+	return n;
+}
+
+// Lets the program run as long as limits say, then ends it.
+static int
+wait_for_program(pid_t pid, const run_limits &limits, program_run *run)
+{
+	int status;
+
+	for (int tenths = 0; limits.running; tenths++) {
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return status;
+		if (limits.count_fds && tenths == 10)
+			run->early_fds = count_fds(pid);
+		if (!limits.running(pid, tenths)) {
+			if (limits.count_fds)
+				run->late_fds = count_fds(pid);
+			kill(pid, SIGTERM);
+			break;
+		}
+		usleep(100000);
+	}
+	waitpid(pid, &status, 0);
+	return status;
+}
+
 static std::string
 drain(int fd)
 {
@@ -137,7 +178,7 @@ drain(int fd)
 
 program_run
 run_program(const std::vector<std::string> &args,
-    const std::map<std::string, std::string> &env)
+    const std::map<std::string, std::string> &env, const run_limits &limits)
 {
 	std::map<std::string, std::string> all = env;
 	std::vector<std::string> envs;
@@ -168,16 +209,19 @@ run_program(const std::vector<std::string> &args,
 		dup2(errp[1], 2);
 		close(out[0]);
 		close(errp[0]);
+		if (limits.uid != (uid_t)-1 && (setgroups(0, NULL) == -1 ||
+		    setgid(limits.uid) == -1 || setuid(limits.uid) == -1))
+			_exit(126);
 		execve(argv[0], argv.data(), envp.data());
 		_exit(127);
 	}
 	close(out[1]);
 	close(errp[1]);
-	// The outputs stay far below a pipe's capacity, so reading one pipe
-	// after the other cannot stall the child.
+	status = wait_for_program(pid, limits, &run);
+	// The outputs stay far below a pipe's capacity, so the child never
+	// waits for them to be read.
 	run.out = drain(out[0]);
 	run.err = drain(errp[0]);
-	waitpid(pid, &status, 0);
 	run.status = WIFEXITED(status) ? WEXITSTATUS(status) :
 	    128 + WTERMSIG(status);
 	return run;

@@ -40,19 +40,36 @@ public:
 	std::vector<std::string> calls() const;
 	std::string state() const;
 	std::string log_path() const { return log_; }
+	std::string state_path() const { return state_; }
 
 private:
 	std::string state_, log_;
 };
 
+#include <functional>
+
+#include <sys/types.h>
+
 struct program_run {
 	int status;		// exit status, or 128 + signal
 	std::string out, err;
+	// Open descriptors after one second and at the end, when asked for.
+	int early_fds = -1, late_fds = -1;
+};
+
+// How long a program that does not end by itself runs: while() is called
+// with its pid every 100 ms, and the program is ended with SIGTERM once it
+// returns false. uid, when not -1, is the user it runs as.
+struct run_limits {
+	std::function<bool(pid_t, int tenths)> running;
+	uid_t uid = (uid_t)-1;
+	bool count_fds = false;
 };
 
 // Runs the built program with exactly the environment given plus the
 // simulated kernel's variables, and waits for it.
 program_run run_program(const std::vector<std::string> &args,
-    const std::map<std::string, std::string> &env);
+    const std::map<std::string, std::string> &env,
+    const run_limits &limits = run_limits());
 
 #endif

@@ -1,0 +1,216 @@
+// Faults and bad input around the running program: what must follow each,
+// and that nothing is lost while it runs.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <regex>
+
+#include "bench.h"
+
+namespace {
+
+struct fault_case {
+	const char *name;
+	std::string state;	  // the simulated kernel
+	std::string rcfile;	  // the settings file, "" for none
+	int seconds;		  // how long it runs when it does not end
+	int status;		  // 143 when it was still running
+	std::string err_regex;	  // standard error, the program name "tv"
+	std::string out;	  // standard output
+};
+
+const std::string mixer = "node /dev/mixer\nchannel vol 40 40\n"
+			  "channel pcm 60 60\n";
+const std::string switching = "[mixer]\nphoneviasysctl = 1\nphonehead = 3\n"
+			      "out = 0\n";
+
+std::string
+noise()
+{
+	std::mt19937 random(7);
+	std::string bytes;
+
+	for (int i = 0; i < 8192; i++)
+		bytes += (char)(random() & 0xff);
+	return bytes;
+}
+
+const fault_case fault_cases[] = {
+	{ "NodeMissing", "", "", 3, 1,
+	    "tv: /dev/mixer: No such file or directory\n", "" },
+	{ "NotAMixer", "node /dev/mixer\nfail DEVMASK ENOTTY\n", "", 3, 1,
+	    "tv: SOUND_MIXER_READ_DEVMASK: Inappropriate ioctl for device\n",
+	    "" },
+	{ "RecmaskRefused", "node /dev/mixer\nfail RECMASK EIO\n", "", 3, 1,
+	    "tv: SOUND_MIXER_READ_RECMASK: Input/output error\n", "" },
+	{ "RecsrcRefused", "node /dev/mixer\nfail RECSRC EIO\n", "", 3, 1,
+	    "tv: SOUND_MIXER_READ_RECSRC: Input/output error\n", "" },
+	// Once while filling the registry, then at both reads of each tick.
+	{ "ChannelReadFailsEveryCall", mixer + "fail READ vol EIO\n", "", 3,
+	    143, "(tv: MIXER_READ: Input/output error\n){5,}", "" },
+	// The first tick moves the slider, whose write fails; the device
+	// keeps 40, so nothing moves again.
+	{ "ChannelWriteFailsEveryCall", mixer + "fail WRITE vol EIO\n", "", 3,
+	    143, "tv: WRITE_MIXER: Input/output error\n", "" },
+	{ "UnitMissingPrintsTheNumber", mixer, switching, 2, 143, "", "2\n" },
+	{ "UnitReadsFail", mixer + "unit 1\nunit-fail read EIO\n", switching, 2,
+	    143, "", "5\n" },
+	// Unit 1 ticks the button, whose write of unit 3 is refused: the
+	// dialog stays open and the poll goes on.
+	{ "UnitRefused", mixer + "unit 1\nunit-refuse 3 EINVAL\n", switching,
+	    3, 143, "Sysctl hw.snd.default_unit: Invalid argument\n", "" },
+	{ "SettingsBinaryNoise", mixer, noise(), 2, 143, "", "" },
+	{ "SettingsLongLines", mixer,
+	    "[general]\ndevice = " + std::string(10000, 'd') + "\n[window]\n" +
+		std::string(10000, 'f') + "\n",
+	    2, 143,
+	    "tv: .*/.tonvalerc: device longer than 54 bytes, ignored\n", "" },
+};
+
+class faults : public testing::TestWithParam<fault_case> {
+protected:
+	program_run
+	run(const fault_case &c)
+	{
+		std::string program = home / "tv";
+
+		kernel.set(c.state);
+		if (!c.rcfile.empty())
+			write_file(home / ".tonvalerc", c.rcfile);
+		if (symlink(TONVALE_BINARY, program.c_str()) == -1)
+			ADD_FAILURE() << "cannot link " << program;
+		run_limits limits;
+		int tenths = c.seconds * 10;
+		limits.running = [tenths](pid_t, int t) { return t < tenths; };
+		limits.count_fds = true;
+		return run_program({ program },
+		    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
+		    limits);
+	}
+
+	scratch_dir home;
+	simulated_kernel kernel;
+};
+
+TEST_P(faults, EndAsTheyMust)
+{
+	const fault_case &c = GetParam();
+	if (getenv("DISPLAY") == NULL)
+		GTEST_SKIP() << "needs an X display";
+	program_run r = run(c);
+
+	EXPECT_EQ(r.status, c.status);
+	EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err_regex)))
+	    << r.err;
+	EXPECT_EQ(r.out, c.out);
+	if (c.status == 143) {
+		EXPECT_EQ(r.early_fds, r.late_fds);
+	}
+	// Every open of the device is matched by a close.
+	std::map<std::string, int> open_fds;
+	for (const auto &line : kernel.calls()) {
+		if (std::regex_match(line, std::regex("open \\S+ = N")))
+			open_fds[line.substr(5, line.size() - 9)]++;
+		if (line.rfind("close ", 0) == 0)
+			open_fds[line.substr(6, line.size() - 8)]--;
+	}
+	for (const auto &node : open_fds)
+		EXPECT_EQ(node.second, c.status == 143 ? 0 : node.second)
+		    << node.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(, faults, testing::ValuesIn(fault_cases),
+    [](const testing::TestParamInfo<fault_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+// The node goes away while the program runs: the next tick ends it.
+TEST(fault_node_vanishes, EndsWithStatus1)
+{
+	if (getenv("DISPLAY") == NULL)
+		GTEST_SKIP() << "needs an X display";
+	scratch_dir home;
+	simulated_kernel kernel;
+	kernel.set(mixer);
+	run_limits limits;
+	limits.running = [&](pid_t, int tenths) {
+		if (tenths == 15)
+			kernel.set("");
+		return tenths < 50;
+	};
+	program_run r = run_program({ TONVALE_BINARY },
+	    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
+	    limits);
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.err, "tonvale: /dev/mixer: No such file or directory\n");
+}
+
+// Settings that cannot be read, and a home that is not there: the program
+// runs on the defaults and creates nothing. Root reads everything, so these
+// run as an ordinary user.
+class unprivileged : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		if (getuid() != 0 || getpwnam("nobody") == NULL)
+			GTEST_SKIP() << "needs root and the user nobody";
+		if (getenv("DISPLAY") == NULL)
+			GTEST_SKIP() << "needs an X display";
+		// Levels at 0: nothing is written back, so the state stays
+		// as it is and only the log needs to be writable.
+		kernel.set("node /dev/mixer\nchannel vol 0 0\n"
+			   "channel pcm 0 0\n");
+		write_file(kernel.log_path(), "");
+		chmod(kernel.log_path().c_str(), 0666);
+		chmod(kernel.state_path().c_str(), 0666);
+		chmod(home.path().c_str(), 0777);
+		// The X server's cookie, readable by the user.
+		if (getenv("XAUTHORITY") != NULL) {
+			write_file(home / "Xauthority",
+			    read_file(getenv("XAUTHORITY")));
+			chmod((home / "Xauthority").c_str(), 0644);
+		}
+	}
+
+	program_run
+	run(const std::map<std::string, std::string> &env)
+	{
+		run_limits limits;
+		limits.running = [](pid_t, int tenths) { return tenths < 20; };
+		limits.uid = getpwnam("nobody")->pw_uid;
+		std::map<std::string, std::string> all = env;
+		all["DISPLAY"] = getenv("DISPLAY");
+		all["XAUTHORITY"] = home / "Xauthority";
+		return run_program({ TONVALE_BINARY }, all, limits);
+	}
+
+	scratch_dir home;
+	simulated_kernel kernel;
+};
+
+TEST_F(unprivileged, UnreadableSettingsAreLeftAlone)
+{
+	write_file(home / ".tonvalerc", "[mixer]\nout = 3\n");
+	chmod((home / ".tonvalerc").c_str(), 0);
+	program_run r = run({ { "HOME", home.path() } });
+	EXPECT_EQ(r.status, 143);
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(read_file(home / ".tonvalerc"), "[mixer]\nout = 3\n");
+}
+
+TEST_F(unprivileged, HomeUnsetWithoutAHomeCreatesNothing)
+{
+	program_run r = run({});
+	EXPECT_EQ(r.status, 143);
+	EXPECT_EQ(r.err, "");
+	EXPECT_FALSE(exists(std::string(getpwnam("nobody")->pw_dir) +
+	    "/.tonvalerc"));
+}
+
+} // namespace
