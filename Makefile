@@ -19,6 +19,11 @@ test: deps-test
 	cd $(BUILD) && ctest --output-on-failure
 	@$(MAKE) stage TESTS=ON SANITIZE=ON BUILD=build-asan
 	cd build-asan && ctest --output-on-failure
+	sh tests/fuzz/run.sh 60
+
+# Fuzzes the settings file loader until interrupted.
+fuzz: deps-test
+	sh tests/fuzz/run.sh 0
 
 stage:
 	@prefix=$$(pwd)/$(BUILD)/stage && \
@@ -37,4 +42,4 @@ deps-test:
 clean:
 	rm -rf build build-asan build-fuzz
 
-.PHONY: all run test stage deps-build deps-test clean
+.PHONY: all run test fuzz stage deps-build deps-test clean

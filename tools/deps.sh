@@ -54,6 +54,8 @@ Linux)
 			need valgrind
 			need mandoc
 			need desktop-file-utils
+			need clang
+			need libclang-rt-14-dev
 		fi
 		[ -z "$missing" ] && exit 0
 		if [ "$(id -u)" -eq 0 ]; then

@@ -126,7 +126,7 @@ shorten_line(char *line, char *out, int size)
 	char stand_in[16 + LONGEST_TEXT];
 
 	strip_trailing_space(line);
-	if (*line == '\0' || *line == ';' || *line == '#') {
+	if (*line == ';' || *line == '#') {
 		snprintf(out, size, "%s", "");
 		return;
 	}
