@@ -31,8 +31,8 @@ tray_tooltip(int vol, int pcm)
 	    describe_level("Master", pcm);
 }
 
-// Drawn from the sliders, so that the picture, the sliders and the tooltip
-// always tell the same.
+// The picture follows the levels as the poll left them; the tooltip tells
+// what the sliders show, which differs only for a level above 100.
 static void
 draw_tray(GtkStatusIcon *icon)
 {
