@@ -21,6 +21,11 @@ test: deps-test
 	cd build-asan && ctest --output-on-failure
 	sh tests/fuzz/run.sh 60
 
+# The soak test for an hour.
+soak: deps-test
+	@$(MAKE) stage TESTS=ON
+	python3 tests/soak/soak.py 3600 $(BUILD)/stage $(BUILD)/tests/simkernel
+
 # Fuzzes the settings file loader until interrupted.
 fuzz: deps-test
 	sh tests/fuzz/run.sh 0
@@ -42,4 +47,4 @@ deps-test:
 clean:
 	rm -rf build build-asan build-fuzz
 
-.PHONY: all run test fuzz stage deps-build deps-test clean
+.PHONY: all run test fuzz soak stage deps-build deps-test clean

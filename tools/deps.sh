@@ -54,6 +54,11 @@ Linux)
 			need valgrind
 			need mandoc
 			need desktop-file-utils
+			need openbox
+			need trayer
+			need xdotool
+			need x11-utils
+			need python3
 			need clang
 			need libclang-rt-14-dev
 		fi
