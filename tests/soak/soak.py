@@ -101,7 +101,13 @@ def status_of(pid):
         for line in status:
             name, _, value = line.partition(":")
             values[name] = value.split()
-    return int(values["VmRSS"][0]), len(os.listdir("/proc/%d/fd" % pid))
+    # The device is open for a moment several times a second: the fewest
+    # of a few looks is what the program holds.
+    fds = []
+    for _ in range(5):
+        fds.append(len(os.listdir("/proc/%d/fd" % pid)))
+        time.sleep(0.005)
+    return int(values["VmRSS"][0]), min(fds)
 
 
 def main():

@@ -15,6 +15,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -126,9 +127,8 @@ simulated_kernel::state() const
 }
 
 static int
-count_fds(pid_t pid)
+count_fds_once(const std::string &dir)
 {
-	std::string dir = "/proc/" + std::to_string(pid) + "/fd";
 	DIR *d = opendir(dir.c_str());
 	int n = 0;
 
@@ -138,6 +138,21 @@ count_fds(pid_t pid)
 		n += e->d_name[0] != '.';
 	closedir(d);
 	return n;
+}
+
+// The device is open for a moment several times a second: the fewest of a
+// few looks is what the program holds.
+static int
+count_fds(pid_t pid)
+{
+	std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+	int fewest = count_fds_once(dir);
+
+	for (int i = 0; i < 4; i++) {
+		usleep(5000);
+		fewest = std::min(fewest, count_fds_once(dir));
+	}
+	return fewest;
 }
 
 // Lets the program run as long as limits say, then ends it.
