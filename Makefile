@@ -26,6 +26,11 @@ soak: deps-test
 	@$(MAKE) stage TESTS=ON
 	python3 tests/soak/soak.py 3600 $(BUILD)/stage $(BUILD)/tests/simkernel
 
+# Measures the installed program beside the least program doing the same
+# work; see bench/README.md.
+bench:
+	bash bench/run.sh
+
 # Fuzzes the settings file loader until interrupted.
 fuzz: deps-test
 	sh tests/fuzz/run.sh 0
@@ -47,4 +52,4 @@ deps-test:
 clean:
 	rm -rf build build-asan build-fuzz
 
-.PHONY: all run test fuzz soak stage deps-build deps-test clean
+.PHONY: all run test bench fuzz soak stage deps-build deps-test clean

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "app/text.h"
 
 const char *const channel_names[SOUND_MIXER_NRDEVICES] = SOUND_DEVICE_NAMES;
 
@@ -63,12 +64,21 @@ mixer_open(const char *path, mixer_masks *masks)
 	return fd;
 }
 
+// The poll opens the device twice a second; the path is resolved again only
+// when the configured one has changed, so a path saved in the Settings
+// window still takes effect at the next operation.
 mixer_fd
 open_configured_mixer(mixer_masks *masks)
 {
-	char path[MIXER_PATH_SIZE];
+	static char configured[sizeof settings.device];
+	static char path[MIXER_PATH_SIZE];
+	static bool resolved;
 
-	resolve_mixer_path(settings.device, path);
+	if (!resolved || strcmp(configured, settings.device) != 0) {
+		resolve_mixer_path(settings.device, path);
+		copy_text(configured, sizeof configured, settings.device);
+		resolved = true;
+	}
 	return mixer_fd(mixer_open(path, masks));
 }
 
