@@ -1,0 +1,684 @@
+#!/bin/bash
+# Tonvale against the least program that does its idle work (floor.cpp):
+# the time from start to the icon embedded in a real tray, memory after ten
+# idle seconds, and instructions and system calls per idle tick.  Both run
+# on X servers of their own with a tray each and under the simulated
+# kernel, several times; the table holds medians (means for the system
+# calls, which change between starts in whole numbers).  Every process it
+# starts is ended by its pid, and its scratch files live in one temporary
+# directory that goes at exit.
+set -euo pipefail
+export LC_ALL=C
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=${RUNS:-5}
+idle=10		# seconds from the icon in the tray to the memory reading
+ticks=10	# idle ticks in each traced or profiled window
+starts=20	# timed starts of each program in a run
+out=$root/build/bench
+program=$root/build/stage/bin/tonvale
+picture=$root/build/stage/share/tonvale/icons/tray/1.png
+simkernel=$root/build/tests/simkernel/libsimkernel.so
+# The device, in device order: channel:level.  Two channels stand before
+# pcm so that reading "up to the channel" shows.
+channels="vol:50 synth:40 pcm:50 line:30 mic:20 cd:60"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tonvale-bench.XXXXXX")
+: > "$tmp/pids"
+failed=
+
+die()
+{
+	echo "run.sh: $*" >&2
+	exit 1
+}
+
+started()
+{
+	echo "$1" >> "$tmp/pids"
+}
+
+# Newest first, so that no program outlives its X server.
+end_started()
+{
+	local pid
+
+	for pid in $(tac "$tmp/pids"); do
+		kill "$pid" 2> /dev/null || true
+	done
+	for pid in $(tac "$tmp/pids"); do
+		wait "$pid" 2> /dev/null || true
+	done
+	: > "$tmp/pids"
+}
+
+trap 'end_started; rm -rf "$tmp"' EXIT
+trap 'exit 1' HUP INT TERM
+
+need_tools()
+{
+	local missing='' pair
+
+	for pair in Xvfb:xvfb trayer:trayer valgrind:valgrind vgdb:valgrind \
+	    strace:strace xwininfo:x11-utils; do
+		command -v "${pair%%:*}" > /dev/null ||
+		    missing="$missing ${pair#*:}"
+	done
+	[ -z "$missing" ] && return
+	apt-get update
+	DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+}
+
+# Only the program and the simulated kernel, staged as "make test" stages
+# them: the benchmark does not wait on the whole test suite building.  The
+# floor is built as Tonvale is (RelWithDebInfo), so that the two compare.
+build()
+{
+	sh tools/deps.sh test
+	cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$root/build/stage" \
+	    -DTONVALE_TESTS=ON > /dev/null
+	cmake --build build -j 4 --target tonvale simkernel
+	cmake --install build > /dev/null
+	if ldd "$program" | grep -q libasan; then
+		die "$program is built with the sanitizers: rebuild it plain"
+	fi
+	mkdir -p "$out"
+	c++ -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -o "$out/floor" \
+	    bench/floor.cpp $(pkg-config --cflags --libs gtk+-2.0)
+}
+
+# within SECONDS COMMAND...: true as soon as COMMAND succeeds, false if it
+# has not within SECONDS.
+within()
+{
+	local tries=$(($1 * 20))
+
+	shift
+	until "$@"; do
+		((--tries > 0)) || return 1
+		sleep 0.05
+	done
+}
+
+write_state()
+{
+	local c
+
+	{
+		echo "log $2"
+		echo "node /dev/mixer"
+		for c in $channels; do
+			echo "channel ${c%:*} ${c#*:} ${c#*:}"
+		done
+	} > "$1"
+}
+
+# What the device must see in one idle tick: read_level("vol"), then
+# read_level("pcm").
+expected_tick()
+{
+	local want c
+
+	for want in vol pcm; do
+		echo "open /dev/mixer"
+		echo "ioctl /dev/mixer DEVMASK"
+		echo "ioctl /dev/mixer RECMASK"
+		echo "ioctl /dev/mixer RECSRC"
+		for c in $channels; do
+			echo "ioctl /dev/mixer READ(${c%:*})"
+			if [ "${c%:*}" = "$want" ]; then
+				break
+			fi
+		done
+		echo "close /dev/mixer"
+	done
+}
+
+tick_lines=$(expected_tick | wc -l)
+
+# The simulator's log without values and descriptor numbers.
+calls_of()
+{
+	sed -E 's/ = .*//; s/^(close [^ ]+) [0-9]+$/\1/' "$1"
+}
+
+panel_of()
+{
+	DISPLAY=$1 xwininfo -root -tree |
+	    awk '/\("panel" "trayer"\)/ && !found++ { print $1 }'
+}
+
+panel_to()
+{
+	local panel
+
+	panel=$(panel_of "$1") && [ -n "$panel" ] && echo "$1 $panel" > "$2"
+}
+
+# An X server and a tray for instance $1, "display panel" in $1.x; false,
+# with both ended, when either does not come up: another server may take
+# the display number that Xvfb picked.
+try_display()
+{
+	local x=$run_dir/$1 xpid tpid display
+
+	rm -f "$x.dpy"
+	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+	    3> "$x.dpy" 2> "$x.xlog" &
+	xpid=$!
+	started $xpid
+	if within 10 test -s "$x.dpy"; then
+		display=:$(cat "$x.dpy")
+		DISPLAY=$display trayer --edge top --align right \
+		    --widthtype request --height 24 > "$x.tray" 2>&1 &
+		tpid=$!
+		started $tpid
+		within 10 panel_to "$display" "$x.x" && return
+		kill $tpid 2> /dev/null || true
+		wait $tpid || true
+	fi
+	kill $xpid 2> /dev/null || true
+	wait $xpid || true
+	return 1
+}
+
+start_display()
+{
+	try_display "$1" || try_display "$1" || try_display "$1" ||
+	    die "no X server with a tray for $1: $(cat "$run_dir/$1.xlog")"
+}
+
+# launch NAME COMMAND...: on NAME's display, under the simulated kernel,
+# with a home of its own and nothing else from this environment.  The
+# start-up is timed from launched_at.
+launch()
+{
+	local n=$1 display panel
+
+	shift
+	read -r display panel < "$run_dir/$n.x"
+	write_state "$run_dir/$n.state" "$run_dir/$n.log"
+	: > "$run_dir/$n.log"
+	mkdir -p "$run_dir/$n.home"
+	launched_at=$EPOCHREALTIME
+	env -i HOME="$run_dir/$n.home" DISPLAY="$display" \
+	    LD_PRELOAD="$simkernel" SIMKERNEL_STATE="$run_dir/$n.state" \
+	    "$@" > "$run_dir/$n.out" 2>&1 &
+	started $!
+	echo $! > "$run_dir/$n.pid"
+}
+
+# The program's plug window is inside the tray's panel once embedded.
+embedded()
+{
+	local display panel
+
+	read -r display panel < "$run_dir/$1.x"
+	DISPLAY=$display xwininfo -tree -id "$panel" |
+	    grep -F "(\"$2\" " > /dev/null
+}
+
+name_of()
+{
+	case $1 in
+	t*) echo tonvale ;;
+	*) echo floor ;;
+	esac
+}
+
+# Instances t and f run plain, tc and fc under callgrind, with the names
+# uncompressed for callgrind_counts.
+start()
+{
+	local n=$1 cmd
+
+	case $n in
+	t*) cmd=("$program") ;;
+	*) cmd=("$out/floor" "$picture") ;;
+	esac
+	case $n in
+	?c) cmd=(valgrind --tool=callgrind --compress-strings=no
+	    --compress-pos=no --callgrind-out-file="$run_dir/$n.cg"
+	    "${cmd[@]}") ;;
+	esac
+	launch "$n" "${cmd[@]}"
+}
+
+unembedded()
+{
+	! embedded "$@"
+}
+
+stop()
+{
+	local pid
+
+	pid=$(cat "$run_dir/$1.pid")
+	kill "$pid"
+	wait "$pid" || true
+	within 5 unembedded "$1" "$(name_of "$1")" ||
+	    die "$1: the icon stays in the tray"
+}
+
+# No sleep in the loop, for the resolution; one xwininfo takes a few
+# milliseconds.
+time_startup()
+{
+	local n=$1 name pid
+
+	name=$(name_of "$n")
+	start "$n"
+	pid=$(cat "$run_dir/$n.pid")
+	until embedded "$n" "$name"; do
+		kill -0 "$pid" 2> /dev/null ||
+		    die "$n ended: $(cat "$run_dir/$n.out")"
+		((${EPOCHREALTIME%.*} - ${launched_at%.*} < 30)) ||
+		    die "$n: no icon in the tray after 30 s"
+	done
+	awk -v a="$launched_at" -v b="$EPOCHREALTIME" \
+	    'BEGIN { printf "%.1f\n", (b - a) * 1000 }' >> "$run_dir/$n.start"
+	echo "$EPOCHREALTIME" > "$run_dir/$n.embedded"
+}
+
+# Each program starts $starts times, taking turns, after a start that is
+# not timed: it fills the page cache and has Tonvale write the settings
+# file that every later start reads.  The last start of each stays up.
+time_startups()
+{
+	local i n order
+
+	for ((i = 0; i <= starts; i++)); do
+		order="t f"
+		if (((i + $1) % 2)); then
+			order="f t"
+		fi
+		for n in $order; do
+			time_startup "$n"
+			if ((i < starts)); then
+				stop "$n"
+			fi
+		done
+	done
+	sed -i 1d "$run_dir/t.start" "$run_dir/f.start"
+}
+
+lines()
+{
+	wc -l < "$1"
+}
+
+longer()
+{
+	[ "$(lines "$1")" -ge "$2" ]
+}
+
+# Waits until the log has at least $2 lines and then for 0.3 s of quiet,
+# and prints its length: the tick has finished and the next is most of a
+# second away.
+quiet_at()
+{
+	local log=$1 last now
+
+	within $((ticks + 5)) longer "$log" "$2" ||
+	    die "$log: no tick for $((ticks + 5)) s"
+	last=$(lines "$log")
+	for _ in $(seq 20); do
+		sleep 0.3
+		now=$(lines "$log")
+		if [ "$now" = "$last" ]; then
+			echo "$last"
+			return
+		fi
+		last=$now
+	done
+	die "$log: the device is never left alone"
+}
+
+after_tick()
+{
+	quiet_at "$1" $(($(lines "$1") + 1))
+}
+
+untouched()
+{
+	[ "$(lines "$1")" = "$2" ] || die "$1: a tick came inside $3"
+}
+
+traced()
+{
+	awk '/^TracerPid:/ { exit $2 == 0 }' "/proc/$1/status"
+}
+
+# Memory after the idle wait, then strace over $ticks whole ticks, which
+# also cuts the simulator's log to the same window.
+measure_idle()
+{
+	local n=$1 pid log=$run_dir/$1.log from to spid
+
+	pid=$(cat "$run_dir/$n.pid")
+	sleep "$(awk -v e="$(cat "$run_dir/$n.embedded")" \
+	    -v now="$EPOCHREALTIME" -v idle=$idle \
+	    'BEGIN { d = e + idle - now; print (d > 0 ? d : 0) }')"
+	awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" > "$run_dir/$n.rss"
+	awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" \
+	    > "$run_dir/$n.pss"
+	awk '/^Threads:/ { print $2 }' "/proc/$pid/status" \
+	    > "$run_dir/$n.threads"
+	from=$(after_tick "$log")
+	strace -f -qq -tt -T -p "$pid" -o "$run_dir/$n.strace" &
+	spid=$!
+	started $spid
+	within 1 traced "$pid" || die "strace did not attach to $n"
+	untouched "$log" "$from" "the attach of strace"
+	to=$(quiet_at "$log" $((from + ticks * tick_lines)))
+	kill -INT "$spid"
+	wait "$spid" || true
+	sed -n "$((from + 1)),${to}p" "$log" > "$run_dir/$n.window"
+}
+
+# dump NAME N: callgrind's counters into NAME.cg.N.  The first dump, taken
+# as soon as the icon is in the tray, holds the start-up.
+dump()
+{
+	vgdb --pid="$(cat "$run_dir/$1.pid")" dump > /dev/null 2>&1
+	within 10 test -s "$run_dir/$1.cg.$2" || die "$1: no dump $2"
+}
+
+# Zeroes callgrind's counters and dumps them $ticks ticks later, both while
+# the program sleeps, so that the dump holds whole ticks only.  vgdb wakes
+# a valgrind that is blocked in a system call.
+profile_window()
+{
+	local n=$1 pid log=$run_dir/$1.log from to
+
+	pid=$(cat "$run_dir/$n.pid")
+	after_tick "$log" > /dev/null
+	from=$(after_tick "$log")
+	vgdb --pid="$pid" zero > /dev/null 2>&1
+	untouched "$log" "$from" "the zeroing of the counters"
+	to=$(quiet_at "$log" $((from + ticks * tick_lines)))
+	dump "$n" 2
+	untouched "$log" "$to" "the dump"
+}
+
+run_once()
+{
+	local r=$1 n jobs=()
+
+	run_dir=$tmp/run$r
+	mkdir "$run_dir"
+	for n in t f tc fc; do
+		start_display $n
+	done
+	# Up and idle before any start is timed.
+	for n in tc fc; do
+		start $n
+	done
+	for n in tc fc; do
+		within 60 embedded $n "$(name_of $n)" ||
+		    die "$n: no icon in the tray after 60 s"
+		dump $n 1
+	done
+	time_startups "$r"
+	measure_idle t & jobs+=($!)
+	measure_idle f & jobs+=($!)
+	profile_window tc & jobs+=($!)
+	profile_window fc & jobs+=($!)
+	for n in "${jobs[@]}"; do
+		started "$n"
+	done
+	for n in "${jobs[@]}"; do
+		wait "$n" || die "run $r failed"
+	done
+	end_started
+}
+
+# Prints "traced own wakes fdwakes xreads": every system call of the window;
+# the program's own, which leaves out the simulator's state and log traffic
+# and its checks of the node; the waits that returned; the polls that an
+# event ended rather than the timeout; and the reads of the X connection.
+# The wait detached at the end belongs to the next tick, the restart that
+# begins the window to the first.
+strace_counts()
+{
+	awk -v state="$1" -v logf="$2" '
+	BEGIN {
+		waits = "^(poll|ppoll|select|pselect6|epoll_wait|" \
+		    "epoll_pwait|nanosleep|clock_nanosleep|restart_syscall)$"
+	}
+	/ resumed>/ || /^[0-9]+ +[0-9:.]+ (\+\+\+|---)/ || /<detached/ {
+		next
+	}
+	{
+		traced++
+		call = $3
+		sub(/\(.*/, "", call)
+		fd = $3
+		sub(/^[a-z0-9_]+\(/, "", fd)
+		sub(/[,)].*/, "", fd)
+		ret = $0
+		sub(/.*\) += /, "", ret)
+		sub(/ .*/, "", ret)
+		if (index($0, "\"" state) || index($0, "\"" logf)) {
+			if (call == "openat")
+				sim_fd[ret] = 1
+		} else if (fd in sim_fd) {
+			if (call == "close")
+				delete sim_fd[fd]
+		} else if (call == "newfstatat" && fd in node_fd) {
+		} else {
+			own++
+			if (call == "openat" && index($0, "\"/dev/null\""))
+				node_fd[ret] = 1
+			if (call == "close")
+				delete node_fd[fd]
+		}
+		if (call ~ waits ||
+		    (call == "futex" && index($0, "FUTEX_WAIT")))
+			wakes++
+		if (call ~ /poll$/ && $0 !~ /= 0 \(Timeout\)/)
+			fdwakes++
+		if (call == "recvmsg")
+			xreads++
+	}
+	END { print traced + 0, own + 0, wakes + 0, fdwakes + 0, xreads + 0 }
+	' "$3"
+}
+
+# Prints "total sim tick_calls tick_cost opens closes" from a dump written
+# with uncompressed names: all instructions, those of calls into the
+# simulator from outside it, the calls of the tick function and their
+# inclusive cost, and the opens and closes that reached the simulator.
+callgrind_counts()
+{
+	awk -v tick="$1" '
+	/^summary:/ { total = $2 }
+	/^ob=/ { ob = substr($0, 4) }
+	/^cob=/ { cob = substr($0, 5) }
+	/^cfn=/ { cfn = substr($0, 5) }
+	/^calls=/ {
+		split($0, c, /[= ]/)
+		getline
+		if (cob == "")
+			cob = ob
+		if (cfn == tick) {
+			calls += c[2]
+			cost += $2
+		}
+		if (cob ~ /libsimkernel/ && ob !~ /libsimkernel/) {
+			sim += $2
+			if (cfn ~ /^open/)
+				opens += c[2]
+			if (cfn == "close")
+				closes += c[2]
+		}
+		cob = ""
+	}
+	END { print total, sim, calls + 0, cost + 0, opens + 0, closes + 0 }
+	' "$2"
+}
+
+per_tick()
+{
+	awk -v n="$1" -v t=$ticks 'BEGIN { print n / t }'
+}
+
+result()
+{
+	echo "$1 $2 $3" >> "$tmp/results"
+}
+
+check_device()
+{
+	local n=$1 r=$2
+
+	if ! cmp -s <(for _ in $(seq $ticks); do expected_tick; done) \
+	    <(calls_of "$run_dir/$n.window"); then
+		echo "run $r, $n: the device saw other calls than" \
+		    "mandated; the first tick against the window:"
+		diff <(expected_tick) <(calls_of "$run_dir/$n.window") |
+		    head -20
+		failed=1
+	fi >&2
+}
+
+analyse_idle()
+{
+	local n=$1 prog=$2 value traced own wakes fdwakes xreads ioctls
+
+	while read -r value; do
+		result "$prog" start "$value"
+	done < "$run_dir/$n.start"
+	result "$prog" rss "$(cat "$run_dir/$n.rss")"
+	result "$prog" pss "$(cat "$run_dir/$n.pss")"
+	check_device "$n" "$r"
+	read -r traced own wakes fdwakes xreads < <(strace_counts \
+	    "$run_dir/$n.state" "$run_dir/$n.log" "$run_dir/$n.strace")
+	# The simulator answers the ioctls in the process; a kernel would
+	# take a system call for each.
+	ioctls=$(grep -c '^ioctl' "$run_dir/$n.window" || true)
+	result "$prog" sys "$(per_tick $((own + ioctls)))"
+	result "$prog" traced "$(per_tick "$traced")"
+	result "$prog" wakes "$(per_tick "$wakes")"
+	result "$prog" xreads "$(per_tick "$xreads")"
+	if [ "$fdwakes" != 0 ] || [ "$(cat "$run_dir/$n.threads")" != 1 ]
+	then
+		echo "run $r, $prog: $fdwakes polls ended by an event," \
+		    "$(cat "$run_dir/$n.threads") threads" >&2
+		failed=1
+	fi
+	if [ $((traced % ticks)) != 0 ] || [ $((own % ticks)) != 0 ]; then
+		echo "run $r, $prog: ticks of unequal system calls" \
+		    "($traced traced, $own own over $ticks ticks)" >&2
+	fi
+}
+
+analyse_profile()
+{
+	local n=$1 prog=$2 tick=$3 total sim calls cost opens closes
+
+	read -r total sim calls cost opens closes < <(callgrind_counts \
+	    "$tick" "$run_dir/$n.cg.1")
+	if [ "$calls" = 0 ]; then
+		result "$prog" start_ir "$((total - sim))"
+	else
+		echo "run $r, $prog: a tick came before the start-up dump," \
+		    "which is left out" >&2
+	fi
+	read -r total sim calls cost opens closes < <(callgrind_counts \
+	    "$tick" "$run_dir/$n.cg.2")
+	if [ "$calls" != $ticks ] || [ "$opens" != $((2 * ticks)) ] ||
+	    [ "$closes" != $((2 * ticks)) ]; then
+		die "run $r, $prog: the profile holds $calls ticks," \
+		    "$opens opens and $closes closes, not $ticks ticks"
+	fi
+	result "$prog" ir "$(per_tick $((total - sim)))"
+	result "$prog" ir_tick "$(per_tick $((cost - sim)))"
+	result "$prog" ir_loop "$(per_tick $((total - cost)))"
+	result "$prog" ir_all "$(per_tick "$total")"
+	cp "$run_dir/$n.cg.1" "$out/callgrind.start.$prog"
+	cp "$run_dir/$n.cg.2" "$out/callgrind.idle.$prog"
+}
+
+analyse_run()
+{
+	analyse_idle t tonvale
+	analyse_idle f floor
+	analyse_profile tc tonvale 'on_poll(void*)'
+	analyse_profile fc floor 'on_tick(void*)'
+}
+
+# figure median|mean PROGRAM KEY
+figure()
+{
+	awk -v p="$2" -v k="$3" '$1 == p && $2 == k { print $3 }' \
+	    "$tmp/results" | sort -g | awk -v how="$1" '
+	{
+		v[NR] = $1
+		sum += $1
+	}
+	END {
+		if (how == "mean")
+			print sum / NR
+		else if (NR % 2)
+			print v[(NR + 1) / 2]
+		else
+			print (v[NR / 2] + v[NR / 2 + 1]) / 2
+	}'
+}
+
+# row KEY median|mean TARGET LABEL: TARGET is "target" for the figures that
+# must stay within 5 % of the floor.
+row()
+{
+	local a b
+
+	a=$(figure "$2" tonvale "$1")
+	b=$(figure "$2" floor "$1")
+	awk -v a="$a" -v b="$b" -v target="$3" -v label="$4" 'BEGIN {
+		ratio = b ? a / b : 0
+		verdict = ""
+		if (target == "target")
+			verdict = ratio <= 1.05 ? "met" : \
+			    sprintf("missed: +%.1f%%", (ratio - 1) * 100)
+		printf "%-44s %10s %10s %7.3f  %s\n", label, a, b, ratio,
+		    verdict
+	}'
+}
+
+# The system calls of one start are the same at every idle tick, but not
+# from one start to the next (the X library reads its socket once or twice
+# a wake-up, by what it has outstanding when the program goes idle): a
+# mean of the runs tells more than their median there.
+table()
+{
+	printf "%-44s %10s %10s %7s  %s\n" figure tonvale floor ratio \
+	    "within 5%"
+	row start median target "start-up to icon in the tray (ms)"
+	row start_ir median - "  instructions to get there"
+	row rss median target "resident memory, VmRSS (kB)"
+	row pss median target "proportional memory, Pss (kB)"
+	row ir median target "instructions per idle tick"
+	row ir_tick median - "  in the tick function"
+	row ir_loop median - "  in the main loop around it"
+	row ir_all median - "  with the simulated kernel"
+	row sys mean target "system calls per idle tick (mean)"
+	row xreads mean - "  reads of the X connection"
+	row traced mean - "  as traced, with the simulator's"
+	row wakes mean - "wake-ups per idle tick (mean)"
+}
+
+need_tools
+build
+for ((r = 1; r <= runs; r++)); do
+	echo "run $r of $runs" >&2
+	run_once $r
+	analyse_run
+done
+echo "$(date -u "+%Y-%m-%d %H:%M UTC"), $runs runs of $starts starts, medians:"
+table | tee "$out/figures.txt"
+cp "$tmp/results" "$out/runs.txt"
+[ -z "$failed" ] || die "some checks failed (above)"
+echo "device calls per tick as mandated; only the one-second tick woke" \
+    "either program"
