@@ -16,11 +16,6 @@
 
 const char *const channel_names[SOUND_MIXER_NRDEVICES] = SOUND_DEVICE_NAMES;
 
-mixer_fd::~mixer_fd()
-{
-	close(fd_);
-}
-
 // A last component "mixerN" with N of 2 or more selects /dev/mixer(N-1),
 // whatever directory it names; every other path is opened as configured.
 void
@@ -80,10 +75,4 @@ open_configured_mixer(mixer_masks *masks)
 		resolved = true;
 	}
 	return mixer_fd(mixer_open(path, masks));
-}
-
-int
-read_word(const mixer_fd &fd, int channel, int *word)
-{
-	return ioctl(fd.get(), MIXER_READ(channel), word);
 }

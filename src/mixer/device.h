@@ -4,9 +4,11 @@
 #ifndef TONVALE_MIXER_DEVICE_H
 #define TONVALE_MIXER_DEVICE_H
 
+#include <sys/ioctl.h>
 #include <sys/soundcard.h>
 
 #include <err.h>
+#include <unistd.h>
 
 enum { MIXER_PATH_SIZE = 1024 };
 
@@ -23,7 +25,7 @@ struct mixer_masks {
 class mixer_fd {
 public:
 	explicit mixer_fd(int fd) : fd_(fd) {}
-	~mixer_fd();
+	~mixer_fd() { close(fd_); }
 	mixer_fd(const mixer_fd &) = delete;
 	mixer_fd &operator=(const mixer_fd &) = delete;
 	int get() const { return fd_; }
@@ -44,7 +46,11 @@ channel_present(const mixer_masks &masks, int channel)
 	return (masks.devmask & (1 << channel)) != 0;
 }
 
-int read_word(const mixer_fd &fd, int channel, int *word);
+inline int
+read_word(const mixer_fd &fd, int channel, int *word)
+{
+	return ioctl(fd.get(), MIXER_READ(channel), word);
+}
 
 // Walks the present channels in device order and hands each one's level
 // word to visit(channel, word); a channel whose read fails is reported and
