@@ -1,0 +1,173 @@
+"""The installed program in a real notification area, driven as a user
+drives it.
+
+Usage: test_tray.py PREFIX SIMKERNEL_DIR [unittest options]
+
+PREFIX is the install prefix (the program is PREFIX/bin/tonvale and its
+pictures are under PREFIX/share/tonvale/icons/tray/), SIMKERNEL_DIR the
+directory holding libsimkernel.so and simctl.  Needs Xvfb, openbox,
+trayer, xdotool, xwininfo, xprop and aumix.
+
+Without a window manager the keyboard goes to the window under the
+pointer, and the popup hides when the pointer leaves it; the tests that
+type therefore keep the pointer on the popup.  openbox keeps the tray
+above the popup, which a second click on the icon needs, but does not
+give the popup the keyboard the first time it is shown.
+"""
+
+import os
+import sys
+import unittest
+
+# The helper is imported from the source tree, which the tests leave as
+# they found it.
+sys.dont_write_bytecode = True
+from desktop import Desktop, missing_tools
+
+TRAY_PICTURES = ("1.png", "2.png", "3.png")
+NODE = "/dev/mixer"
+# Medium levels: neither the picture the icon starts with nor the
+# loudest one.
+DEVICE = "node %s\nchannel vol 30 30\nchannel pcm 40 40\n" % NODE
+
+prefix = simkernel = None
+
+
+class TrayTest(unittest.TestCase):
+	def start(self, window_manager=False):
+		self.pictures = os.path.join(prefix, "share", "tonvale",
+			"icons", "tray", "")
+		self.desktop = Desktop(prefix, simkernel, "watch %s\n%s" % (
+			self.pictures, DEVICE), window_manager)
+		self.addCleanup(self.desktop.stop)
+		self.desktop.start()
+		self.icon = self.desktop.wait("icon in the tray",
+			self.embedded_icon)
+		return self.desktop
+
+	def embedded_icon(self):
+		d = self.desktop
+		for window in d.windows_of(d.program.pid):
+			if window.inside(d.tray) and d.viewable(window):
+				return window
+		return None
+
+	def shown(self, override_redirect):
+		"""The program's windows drawn outside the tray: menus are
+		override-redirect, the popup is not.  A menu grabs the
+		input through an InputOnly window before it is drawn."""
+		d = self.desktop
+		want = {"Map State": "IsViewable", "Class": "InputOutput",
+			"Override Redirect State": override_redirect}
+		return [window for window in d.windows_of(d.program.pid)
+			if not window.inside(d.tray) and want.items() <=
+			d.attributes(window).items()]
+
+	def tray_pictures(self, lines):
+		"""The tray pictures opened in lines of the device log, in
+		order."""
+		names = {"watch " + self.pictures + name: name
+			for name in TRAY_PICTURES}
+		return [names[line] for line in lines if line in names]
+
+	def level(self, channel):
+		return self.desktop.simctl("get", NODE, channel)
+
+	def wait_for_poll(self):
+		"""Once the poll has drawn the medium picture, it has also set
+		the sliders to the device's levels."""
+		self.desktop.wait("poll", lambda: "2.png" in self.tray_pictures(
+			self.desktop.log_lines()))
+
+	def open_popup(self):
+		d = self.desktop
+		self.assertEqual(self.shown("no"), [], "popup before a click")
+		d.click(self.icon)
+		popups = d.wait("popup", lambda: self.shown("no"))
+		self.assertEqual(len(popups), 1, popups)
+		return popups[0]
+
+	def open_focused_popup(self):
+		"""Without a window manager the popup has the keyboard while
+		the pointer is on it."""
+		popup = self.open_popup()
+		self.desktop.xdotool("mousemove", *popup.center())
+		return popup
+
+	def test_icon_embeds_showing_muted_picture_first(self):
+		d = self.start()
+		shown = d.wait("tray picture",
+			lambda: self.tray_pictures(d.log_lines()))
+		self.assertEqual(shown[0], "1.png")
+
+	def test_left_clicks_toggle_undecorated_popup_at_pointer(self):
+		d = self.start(window_manager=True)
+		popup = self.open_popup()
+		self.assertEqual(popup.size(), (280, 150))
+		self.assertTrue(popup.contains(*self.icon.center()),
+			"popup %r away from the pointer" % popup)
+		frame = popup.toplevel()
+		self.assertEqual((frame.x, frame.y, frame.size()),
+			(popup.x, popup.y, popup.size()), "popup decorated")
+		d.click(self.icon)
+		d.wait("popup hidden", lambda: not d.viewable(popup))
+
+	def test_popup_hides_when_focus_leaves(self):
+		d = self.start()
+		popup = self.open_focused_popup()
+		d.xdotool("mousemove", popup.center()[0],
+			popup.y + popup.height * 3 // 2)
+		d.wait("popup hidden", lambda: not d.viewable(popup))
+
+	def test_keyboard_moves_volume_slider(self):
+		d = self.start()
+		self.wait_for_poll()
+		self.open_focused_popup()
+		# A step, then a page: GTK's up keys lower a horizontal scale.
+		for key, level in [("Right", "31 31"), ("Next", "41 41")]:
+			d.key(key)
+			d.wait("vol written after " + key,
+				lambda: self.level("vol") == level)
+		self.assertEqual(self.level("pcm"), "40 40")
+
+	def test_levels_set_elsewhere_reach_picture_and_slider(self):
+		d = self.start()
+		self.wait_for_poll()
+		self.open_focused_popup()
+		seen = len(d.log_lines())
+		d.under_simkernel("aumix", "-d", NODE, "-v", "80", "-w", "80")
+		d.wait("loud picture", lambda: "3.png" in self.tray_pictures(
+			d.log_lines()[seen:]), timeout=2)
+		# The slider moves on from where the other program left it.
+		d.key("Right")
+		d.wait("vol written", lambda: self.level("vol") == "81 81")
+
+	def test_exit_from_menu_ends_with_status_0(self):
+		d = self.start()
+		d.click(self.icon, 3)
+		d.wait("menu", lambda: self.shown("yes"))
+		d.key("Up", "Return")
+		d.wait("exit", lambda: d.program.poll() is not None)
+		self.assertEqual(d.program.returncode, 0)
+
+	def test_first_start_leaves_empty_settings_file(self):
+		d = self.start()
+		rcfile = os.path.join(d.home, ".tonvalerc")
+		d.wait("settings file", lambda: os.path.isfile(rcfile))
+		self.assertEqual(os.path.getsize(rcfile), 0)
+
+
+def main():
+	global prefix, simkernel
+	if len(sys.argv) < 3:
+		sys.exit("usage: test_tray.py PREFIX SIMKERNEL_DIR "
+			"[unittest options]")
+	prefix, simkernel = map(os.path.abspath, sys.argv[1:3])
+	missing = missing_tools("aumix")
+	if missing:
+		sys.exit("test_tray.py: missing " + " ".join(missing))
+	unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+
+
+if __name__ == "__main__":
+	main()
