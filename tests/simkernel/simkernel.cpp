@@ -46,6 +46,7 @@ struct Filter {
 	struct timespec ctime = {};
 	std::vector<std::string> nodes;
 	std::vector<std::string> watches;
+	std::vector<std::string> hides;
 };
 
 struct Descriptor {
@@ -53,7 +54,7 @@ struct Descriptor {
 	dev_t rdev;
 };
 
-enum class Route { pass, watch, simulate };
+enum class Route { pass, watch, hide, simulate };
 
 /* The outcome of one simulated call and the tail of its log line. */
 struct Reply {
@@ -191,6 +192,7 @@ load_filter(const char *path)
 	for (const auto &n : state.nodes)
 		f.nodes.push_back(n.path);
 	f.watches = state.watches;
+	f.hides = state.hides;
 	return f;
 }
 
@@ -220,6 +222,10 @@ route_in(const Filter &f, const char *path)
 	for (const auto &n : f.nodes) {
 		if (n == path)
 			return Route::simulate;
+	}
+	for (const auto &h : f.hides) {
+		if (has_prefix(path, h))
+			return Route::hide;
 	}
 	for (const auto &w : f.watches) {
 		if (has_prefix(path, w))
@@ -342,8 +348,9 @@ take_node(int fd, std::string &path)
 	return true;
 }
 
+/* Logs a watched open, or one of a hidden path as "hide PATH". */
 void
-log_watch(const char *path)
+log_watch(const char *path, const char *what = "watch ")
 {
 	KeepErrno keep;
 	LockedFile file(state_path());
@@ -352,7 +359,16 @@ log_watch(const char *path)
 	if (!file.is_open())
 		return;
 	load_or_die(file, state);
-	append_log(state, std::string("watch ") + path);
+	append_log(state, std::string(what) + path);
+}
+
+/* A hidden path does not exist, as far as the program can tell. */
+int
+hidden(const char *path)
+{
+	log_watch(path, "hide ");
+	errno = ENOENT;
+	return -1;
 }
 
 /* Status flags worth keeping on the stand-in descriptor. */
@@ -419,6 +435,8 @@ intercept_open(const char *path, int flags, Pass pass)
 	case Route::watch:
 		log_watch(path);
 		break;
+	case Route::hide:
+		return hidden(path);
 	case Route::pass:
 		break;
 	}
@@ -441,8 +459,16 @@ FILE *
 intercept_fopen(FILE *(*pass)(const char *, const char *), const char *path,
 		const char *mode)
 {
-	if (route_of(path) == Route::watch)
+	switch (route_of(path)) {
+	case Route::watch:
 		log_watch(path);
+		break;
+	case Route::hide:
+		hidden(path);
+		return nullptr;
+	default:
+		break;
+	}
 	if (!pass) {
 		errno = ENOSYS;
 		return nullptr;

@@ -88,6 +88,13 @@ on_watch(Parser &p, const Words &w)
 }
 
 std::string
+on_hide(Parser &p, const Words &w)
+{
+	p.state.hides.push_back(w[1]);
+	return "";
+}
+
+std::string
 on_node(Parser &p, const Words &w)
 {
 	if (p.state.find_node(w[1]))
@@ -209,6 +216,7 @@ struct Keyword {
 const Keyword keywords[] = {
 	{ "log", 1, 1, false, on_log },
 	{ "watch", 1, 1, false, on_watch },
+	{ "hide", 1, 1, false, on_hide },
 	{ "node", 1, 1, false, on_node },
 	{ "channel", 3, 3, true, on_channel },
 	{ "recmask", 1, 1, true, on_recmask },
@@ -410,6 +418,8 @@ format_state(const State &state)
 		out += "log " + state.log + "\n";
 	for (const auto &w : state.watches)
 		out += "watch " + w + "\n";
+	for (const auto &h : state.hides)
+		out += "hide " + h + "\n";
 	if (state.has_unit)
 		out += "unit " + std::to_string(state.unit) + "\n";
 	if (state.unit_fail_read)

@@ -40,6 +40,7 @@ struct Node {
 struct State {
 	std::string log;
 	std::vector<std::string> watches;
+	std::vector<std::string> hides;
 	std::vector<Node> nodes;
 	bool has_unit = false;
 	int unit = 0;

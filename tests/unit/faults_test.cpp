@@ -150,6 +150,29 @@ TEST(fault_node_vanishes, EndsWithStatus1)
 	EXPECT_EQ(r.err, "tonvale: /dev/mixer: No such file or directory\n");
 }
 
+// No picture can be read: the tray and the popup go on without them.
+TEST(fault_pictures_missing, RunsWithoutThem)
+{
+	if (getenv("DISPLAY") == NULL)
+		GTEST_SKIP() << "needs an X display";
+	scratch_dir home;
+	simulated_kernel kernel;
+	kernel.set("hide " TONVALE_ICON_DIR "\n" + mixer);
+	run_limits limits;
+	limits.running = [](pid_t, int tenths) { return tenths < 25; };
+	program_run r = run_program({ TONVALE_BINARY },
+	    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
+	    limits);
+	EXPECT_EQ(r.status, 143);
+	EXPECT_EQ(r.err, "");
+	std::vector<std::string> hidden;
+	for (const auto &call : kernel.calls())
+		if (call.rfind("hide ", 0) == 0)
+			hidden.push_back(call.substr(call.rfind('/') + 1));
+	EXPECT_EQ(hidden, (std::vector<std::string>{ "273.png", "431.png",
+			      "1.png", "2.png" }));
+}
+
 // Settings that cannot be read, and a home that is not there: the program
 // runs on the defaults and creates nothing. Root reads everything, so these
 // run as an ordinary user.
