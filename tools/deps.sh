@@ -59,6 +59,11 @@ Linux)
 			need xdotool
 			need x11-utils
 			need python3
+			need wmctrl
+			need dbus
+			need at-spi2-core
+			need libatk-adaptor
+			need python3-pyatspi
 			need clang
 			need libclang-rt-14-dev
 		fi

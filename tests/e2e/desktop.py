@@ -1,21 +1,25 @@
 """A throw-away X desktop for the end-to-end tests.
 
-Xvfb on a display it picks itself, optionally openbox, trayer as the
-notification area and the program under test, which alone runs on the
-simulated sound kernel.  Windows are found at run time from the window
-tree and the _NET_WM_PID of their owners; input goes through xdotool.
-Everything lives in one temporary directory, and every process started
-here is ended by its pid when the desktop stops, also on an error or a
-SIGTERM, so a run leaves nothing behind.
+Xvfb on a display it picks itself, optionally openbox and a session bus
+with the accessibility bus on it, trayer as the notification area and
+the program under test, which alone runs on the simulated sound kernel.
+Windows are found at run time from the window tree and the _NET_WM_PID
+of their owners, widgets through the accessibility bus; input goes
+through xdotool.  Everything lives in one temporary directory, and every
+process started here is ended by its pid when the desktop stops, also on
+an error or a SIGTERM, so a run leaves nothing behind.
 """
 
 import atexit
+import functools
+import json
 import os
 import re
 import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -24,10 +28,20 @@ TOOLS = ("Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop")
 # Variables of the calling session that would lead a process out of the
 # desktop built here.
 FOREIGN = ("DISPLAY", "XAUTHORITY", "LD_PRELOAD", "SIMKERNEL_STATE",
-	"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")
+	"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
+	"GTK_MODULES", "NO_AT_BRIDGE")
+
+# The tray menu's items as the keyboard reaches them, which skips the
+# separator before "Exit".
+MENU = ("View", "Mixer", "Settings", "Exit")
+
+ACCESSIBLE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+	"accessible.py")
 
 TREE_LINE = re.compile(r"^( *)(0x[0-9a-f]+) .*  (\d+)x(\d+)"
 	r"\+-?\d+\+-?\d+  \+(-?\d+)\+(-?\d+)$")
+
+TRAY_PICTURES = ("1.png", "2.png", "3.png")
 
 # How long starting a process, or running a tool, may take.
 PATIENCE = 10.0
@@ -37,6 +51,58 @@ running = set()
 
 def missing_tools(*others):
 	return [tool for tool in TOOLS + others if shutil.which(tool) is None]
+
+
+def installed(*tools, accessible=False):
+	"""PREFIX and SIMKERNEL_DIR from the command line of a test file,
+	which keeps unittest's options; ends the run when something the
+	tests need is missing."""
+	name = os.path.basename(sys.argv[0])
+	if len(sys.argv) < 3:
+		sys.exit("usage: %s PREFIX SIMKERNEL_DIR [unittest options]" %
+			name)
+	missing = missing_tools(*tools)
+	if accessible and bus_launcher() is None:
+		missing.append("at-spi-bus-launcher")
+	if accessible and accessibility_python() is None:
+		missing.append("pyatspi")
+	if missing:
+		sys.exit("%s: missing %s" % (name, " ".join(missing)))
+	paths = [os.path.abspath(path) for path in sys.argv[1:3]]
+	del sys.argv[1:3]
+	return paths
+
+
+def bus_launcher():
+	"""The program that D-Bus starts for the accessibility bus, as its
+	service file names it; None without one."""
+	dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+	for data in dirs.split(os.pathsep):
+		service = os.path.join(data, "dbus-1", "services",
+			"org.a11y.Bus.service")
+		try:
+			with open(service) as lines:
+				for line in lines:
+					if line.startswith("Exec="):
+						return line[5:].split()[0]
+		except OSError:
+			pass
+	return None
+
+
+@functools.lru_cache(maxsize=None)
+def accessibility_python():
+	"""A Python that has pyatspi, this one or a python3 on the PATH:
+	the system installs pyatspi for its own Python alone; None without
+	one."""
+	candidates = [sys.executable] + [os.path.join(directory, "python3")
+		for directory in os.environ.get("PATH", "").split(os.pathsep)]
+	for python in candidates:
+		if os.access(python, os.X_OK) and subprocess.run([python, "-c",
+		    "import pyatspi"], stdin=subprocess.DEVNULL,
+		    capture_output=True, timeout=PATIENCE).returncode == 0:
+			return python
+	return None
 
 
 def wait_for(what, probe, timeout=5.0):
@@ -52,18 +118,12 @@ def wait_for(what, probe, timeout=5.0):
 		time.sleep(0.02)
 
 
-class Window:
-	"""A window of the tree, with its place on the screen."""
+class Box:
+	"""A place on the screen."""
 
-	def __init__(self, wid, x, y, width, height, parent):
-		self.id = wid
+	def __init__(self, x, y, width, height):
 		self.x, self.y = x, y
 		self.width, self.height = width, height
-		self.parent = parent
-
-	def __repr__(self):
-		return "0x%x %dx%d+%d+%d" % (self.id, self.width, self.height,
-			self.x, self.y)
 
 	def size(self):
 		return (self.width, self.height)
@@ -74,6 +134,19 @@ class Window:
 	def contains(self, x, y):
 		return (self.x <= x < self.x + self.width and
 			self.y <= y < self.y + self.height)
+
+
+class Window(Box):
+	"""A window of the tree."""
+
+	def __init__(self, wid, x, y, width, height, parent):
+		super().__init__(x, y, width, height)
+		self.id = wid
+		self.parent = parent
+
+	def __repr__(self):
+		return "0x%x %dx%d+%d+%d" % (self.id, self.width, self.height,
+			self.x, self.y)
 
 	def inside(self, other):
 		"""Whether this window descends from other, which may come
@@ -90,6 +163,50 @@ class Window:
 		while window.parent is not None:
 			window = window.parent
 		return window
+
+
+class Widget(Box):
+	"""A widget shown on the screen, as the accessibility bus tells it
+	(see accessible.py)."""
+
+	def __init__(self, path, role, name, box, text, value, states):
+		super().__init__(*(box or (0, 0, 0, 0)))
+		self.path = path
+		self.role, self.name = role, name
+		self.text, self.value = text, value
+		self.states = states
+
+	def __repr__(self):
+		return "%s %r %dx%d+%d+%d" % (self.role, self.name, self.width,
+			self.height, self.x, self.y)
+
+	def inside(self, other):
+		return self.path[:len(other.path)] == other.path
+
+	def checked(self):
+		return "checked" in self.states
+
+
+def find(widgets, role, name=None, inside=None):
+	"""The widgets of that role, with that name if one is given, and
+	inside that widget if one is given."""
+	return [widget for widget in widgets if widget.role == role and
+		name in (None, widget.name) and
+		(inside is None or widget.inside(inside))]
+
+
+def beside(widgets, label, role):
+	"""The widget of that role that the label with that text stands
+	for: the nearest one on its right in its row, as a table lays
+	them out.  None if there is no such label or widget."""
+	labels = find(widgets, "label", label)
+	if not labels:
+		return None
+	row = labels[0].center()[1]
+	right = [widget for widget in find(widgets, role)
+		if widget.x >= labels[0].x + labels[0].width and
+		widget.y <= row < widget.y + widget.height]
+	return min(right, key=lambda widget: widget.x, default=None)
 
 
 def parse_tree(text):
@@ -124,17 +241,23 @@ def end(process):
 
 
 class Desktop:
-	"""state is the simulator's state file but for its first line, which
-	sends the log to Desktop.log."""
+	"""state is the simulator's state file but for its first lines,
+	which send the log to Desktop.log and watch the tray pictures.
+	With accessible, the program's widgets can be read through the
+	accessibility bus (Desktop.widgets)."""
 
-	def __init__(self, prefix, simkernel, state, window_manager=False):
+	def __init__(self, prefix, simkernel, state, window_manager=False,
+	    accessible=False):
 		self.prefix = prefix
 		self.simkernel = simkernel
+		self.pictures = os.path.join(prefix, "share", "tonvale",
+			"icons", "tray", "")
 		self.state_lines = state
 		self.window_manager = window_manager
+		self.accessible = accessible
 		self.processes = []
 		self.dir = None
-		self.display = None
+		self.display = self.bus = None
 
 	def path(self, name):
 		return os.path.join(self.dir, name)
@@ -148,14 +271,25 @@ class Desktop:
 		os.mkdir(self.home)
 		os.mkdir(self.path("desktop"))
 		with open(self.state, "w") as state:
-			state.write("log %s\n%s" % (self.log, self.state_lines))
+			state.write("log %s\nwatch %s\n%s" % (self.log,
+				self.pictures, self.state_lines))
 		self.start_x()
+		if self.accessible:
+			self.start_bus()
 		self.start_tray()
 		if self.window_manager:
 			self.start_window_manager()
+		self.start_program()
+
+	def start_program(self):
+		"""Starts the program, again once it has ended, and waits
+		for its icon in the tray."""
+		env = self.simulated(HOME=self.home)
+		if self.accessible:
+			env["GTK_MODULES"] = "gail:atk-bridge"
 		self.program = self.spawn("program",
-			[os.path.join(self.prefix, "bin", "tonvale")],
-			self.simulated(HOME=self.home))
+			[os.path.join(self.prefix, "bin", "tonvale")], env)
+		self.icon = self.wait("icon in the tray", self.embedded_icon)
 
 	def stop(self):
 		for process in reversed(self.processes):
@@ -172,6 +306,8 @@ class Desktop:
 		env.update(HOME=self.path("desktop"), TMPDIR=self.dir)
 		if self.display is not None:
 			env["DISPLAY"] = self.display
+		if self.bus is not None:
+			env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
 		env.update(extra)
 		return env
 
@@ -187,6 +323,39 @@ class Desktop:
 		self.processes.append(process)
 		return process
 
+	def spawn_ready(self, name, argv):
+		"""Starts argv, where "{fd}" stands for a descriptor on which
+		the process writes a line once it is ready, and returns that
+		line."""
+		reader, writer = os.pipe()
+		try:
+			self.spawn(name, [arg.format(fd=writer)
+				for arg in argv], self.env(),
+				pass_fds=(writer,))
+			os.close(writer)
+			writer = None
+			return self.read_line(name, reader)
+		finally:
+			os.close(reader)
+			if writer is not None:
+				os.close(writer)
+
+	def read_line(self, name, reader):
+		text = b""
+		deadline = time.monotonic() + PATIENCE
+		while not text.endswith(b"\n"):
+			left = deadline - time.monotonic()
+			if left <= 0 or not select.select([reader], [], [],
+			    left)[0]:
+				raise AssertionError("%s not ready: %s" % (
+					name, self.output(name)))
+			chunk = os.read(reader, 256)
+			if not chunk:
+				raise AssertionError("%s ended: %s" % (name,
+					self.output(name)))
+			text += chunk
+		return text.decode().strip()
+
 	def output(self, name):
 		try:
 			with open(self.path(name + ".out"), errors="replace") \
@@ -196,39 +365,27 @@ class Desktop:
 			return ""
 
 	def start_x(self):
-		reader, writer = os.pipe()
-		try:
-			# Without -noreset, each look at the windows that
-			# ends while no other client is connected resets the
-			# server, which drops whoever connects meanwhile.
-			self.spawn("xvfb", ["Xvfb", "-displayfd", str(writer),
-				"-screen", "0", "1024x768x24", "-noreset",
-				"-nolisten", "tcp"], self.env(),
-				pass_fds=(writer,))
-			os.close(writer)
-			writer = None
-			self.display = ":" + self.read_display(reader)
-		finally:
-			os.close(reader)
-			if writer is not None:
-				os.close(writer)
+		# Without -noreset, each look at the windows that ends while
+		# no other client is connected resets the server, which drops
+		# whoever connects meanwhile.
+		self.display = ":" + self.spawn_ready("xvfb", ["Xvfb",
+			"-displayfd", "{fd}", "-screen", "0", "1024x768x24",
+			"-noreset", "-nolisten", "tcp"])
 
-	def read_display(self, reader):
-		"""The number Xvfb writes once it takes connections."""
-		text = b""
-		deadline = time.monotonic() + PATIENCE
-		while not text.endswith(b"\n"):
-			left = deadline - time.monotonic()
-			if left <= 0 or not select.select([reader], [], [],
-			    left)[0]:
-				raise AssertionError("Xvfb gave no display: " +
-					self.output("xvfb"))
-			chunk = os.read(reader, 64)
-			if not chunk:
-				raise AssertionError("Xvfb ended: " +
-					self.output("xvfb"))
-			text += chunk
-		return text.decode().strip()
+	def start_bus(self):
+		"""A session bus of the desktop's own and the accessibility
+		bus on it.  Its launcher is started here rather than by
+		D-Bus, so that it is ended by its pid, and the accessibility
+		bus with it.  A program started before the launcher names
+		the bus on the root window would have D-Bus start another
+		one."""
+		self.bus = self.spawn_ready("dbus", ["dbus-daemon", "--session",
+			"--nofork", "--address=unix:path=" + self.path("bus"),
+			"--print-address={fd}"])
+		self.spawn("at-spi", [bus_launcher(), "--launch-immediately"],
+			self.env())
+		wait_for("accessibility bus", lambda: "AT_SPI_BUS(" in
+			self.run("xprop", "-root", "AT_SPI_BUS"), PATIENCE)
 
 	def start_window_manager(self):
 		"""Once openbox has framed the tray, which was there before
@@ -262,10 +419,18 @@ class Desktop:
 	def xdotool(self, *args):
 		self.run("xdotool", *map(str, args), check=True)
 
-	def click(self, window, button=1):
-		"""Clicks the middle of window."""
-		x, y = window.center()
+	def click(self, box, button=1):
+		"""Clicks the middle of a window or a widget."""
+		x, y = self.now(box).center()
 		self.xdotool("mousemove", x, y, "click", button)
+
+	def now(self, box):
+		"""A window where it is now.  The tray may lay an icon out
+		again after showing it, on a busy machine long enough after
+		for a click at the old place to miss."""
+		if isinstance(box, Window):
+			return self.tree().get(box.id, box)
+		return box
 
 	def key(self, *keys):
 		self.xdotool("key", *keys)
@@ -294,6 +459,68 @@ class Desktop:
 			if self.viewable(window):
 				return window
 		return None
+
+	def embedded_icon(self):
+		"""The program's icon, once the tray shows it."""
+		for window in self.windows_of(self.program.pid):
+			if window.inside(self.tray) and self.viewable(window):
+				return window
+		return None
+
+	def shown(self, override_redirect):
+		"""The program's windows drawn outside the tray: menus are
+		override-redirect ("yes"), the popup and the other windows
+		are not ("no").  A menu grabs the input through an InputOnly
+		window before it is drawn."""
+		want = {"Map State": "IsViewable", "Class": "InputOutput",
+			"Override Redirect State": override_redirect}
+		return [window for window in self.windows_of(self.program.pid)
+			if not window.inside(self.tray) and want.items() <=
+			self.attributes(window).items()]
+
+	def titled(self, title):
+		"""The program's windows of that title, mapped or not."""
+		ids = self.run("xdotool", "search", "--all", "--pid",
+			str(self.program.pid), "--name",
+			"^%s$" % re.escape(title)).split()
+		tree = self.tree()
+		return [tree[int(wid)] for wid in ids if int(wid) in tree]
+
+	def choose(self, icon, item):
+		"""Picks an item of the icon's menu by the keyboard."""
+		self.click(icon, 3)
+		self.wait("menu", lambda: self.shown("yes"))
+		self.key(*["Down"] * (MENU.index(item) + 1), "Return")
+
+	def focused(self, window):
+		focus = self.run("xdotool", "getwindowfocus").strip()
+		return focus == str(window.id)
+
+	def focus(self, window):
+		"""Gives window the keyboard, as a click on its border does
+		under a window manager that focuses on click."""
+		if self.focused(window):
+			return
+		corner = self.now(window)
+		self.xdotool("mousemove", corner.x + 1, corner.y + 1,
+			"click", 1)
+		self.wait("focus on %r" % window, lambda: self.focused(window))
+
+	def widgets(self):
+		"""The program's widgets shown on the screen."""
+		text = self.run(accessibility_python(), ACCESSIBLE,
+			str(self.program.pid), check=True)
+		return [Widget(**json.loads(line))
+			for line in text.splitlines()]
+
+	def tray_pictures(self, lines=None):
+		"""The tray pictures opened in lines of the device log, all
+		of them by default, in order."""
+		names = {"watch " + self.pictures + name: name
+			for name in TRAY_PICTURES}
+		if lines is None:
+			lines = self.log_lines()
+		return [names[line] for line in lines if line in names]
 
 	def log_lines(self):
 		try:

@@ -22,9 +22,8 @@ import unittest
 # The helper is imported from the source tree, which the tests leave as
 # they found it.
 sys.dont_write_bytecode = True
-from desktop import Desktop, missing_tools
+from desktop import Desktop, installed
 
-TRAY_PICTURES = ("1.png", "2.png", "3.png")
 NODE = "/dev/mixer"
 # Medium levels: neither the picture the icon starts with nor the
 # loudest one.
@@ -35,40 +34,12 @@ prefix = simkernel = None
 
 class TrayTest(unittest.TestCase):
 	def start(self, window_manager=False):
-		self.pictures = os.path.join(prefix, "share", "tonvale",
-			"icons", "tray", "")
-		self.desktop = Desktop(prefix, simkernel, "watch %s\n%s" % (
-			self.pictures, DEVICE), window_manager)
+		self.desktop = Desktop(prefix, simkernel, DEVICE,
+			window_manager)
 		self.addCleanup(self.desktop.stop)
 		self.desktop.start()
-		self.icon = self.desktop.wait("icon in the tray",
-			self.embedded_icon)
+		self.icon = self.desktop.icon
 		return self.desktop
-
-	def embedded_icon(self):
-		d = self.desktop
-		for window in d.windows_of(d.program.pid):
-			if window.inside(d.tray) and d.viewable(window):
-				return window
-		return None
-
-	def shown(self, override_redirect):
-		"""The program's windows drawn outside the tray: menus are
-		override-redirect, the popup is not.  A menu grabs the
-		input through an InputOnly window before it is drawn."""
-		d = self.desktop
-		want = {"Map State": "IsViewable", "Class": "InputOutput",
-			"Override Redirect State": override_redirect}
-		return [window for window in d.windows_of(d.program.pid)
-			if not window.inside(d.tray) and want.items() <=
-			d.attributes(window).items()]
-
-	def tray_pictures(self, lines):
-		"""The tray pictures opened in lines of the device log, in
-		order."""
-		names = {"watch " + self.pictures + name: name
-			for name in TRAY_PICTURES}
-		return [names[line] for line in lines if line in names]
 
 	def level(self, channel):
 		return self.desktop.simctl("get", NODE, channel)
@@ -76,14 +47,14 @@ class TrayTest(unittest.TestCase):
 	def wait_for_poll(self):
 		"""Once the poll has drawn the medium picture, it has also set
 		the sliders to the device's levels."""
-		self.desktop.wait("poll", lambda: "2.png" in self.tray_pictures(
-			self.desktop.log_lines()))
+		self.desktop.wait("poll",
+			lambda: "2.png" in self.desktop.tray_pictures())
 
 	def open_popup(self):
 		d = self.desktop
-		self.assertEqual(self.shown("no"), [], "popup before a click")
+		self.assertEqual(d.shown("no"), [], "popup before a click")
 		d.click(self.icon)
-		popups = d.wait("popup", lambda: self.shown("no"))
+		popups = d.wait("popup", lambda: d.shown("no"))
 		self.assertEqual(len(popups), 1, popups)
 		return popups[0]
 
@@ -96,15 +67,14 @@ class TrayTest(unittest.TestCase):
 
 	def test_icon_embeds_showing_muted_picture_first(self):
 		d = self.start()
-		shown = d.wait("tray picture",
-			lambda: self.tray_pictures(d.log_lines()))
+		shown = d.wait("tray picture", d.tray_pictures)
 		self.assertEqual(shown[0], "1.png")
 
 	def test_left_clicks_toggle_undecorated_popup_at_pointer(self):
 		d = self.start(window_manager=True)
 		popup = self.open_popup()
 		self.assertEqual(popup.size(), (280, 150))
-		self.assertTrue(popup.contains(*self.icon.center()),
+		self.assertTrue(popup.contains(*d.now(self.icon).center()),
 			"popup %r away from the pointer" % popup)
 		frame = popup.toplevel()
 		self.assertEqual((frame.x, frame.y, frame.size()),
@@ -136,7 +106,7 @@ class TrayTest(unittest.TestCase):
 		self.open_focused_popup()
 		seen = len(d.log_lines())
 		d.under_simkernel("aumix", "-d", NODE, "-v", "80", "-w", "80")
-		d.wait("loud picture", lambda: "3.png" in self.tray_pictures(
+		d.wait("loud picture", lambda: "3.png" in d.tray_pictures(
 			d.log_lines()[seen:]), timeout=2)
 		# The slider moves on from where the other program left it.
 		d.key("Right")
@@ -144,9 +114,7 @@ class TrayTest(unittest.TestCase):
 
 	def test_exit_from_menu_ends_with_status_0(self):
 		d = self.start()
-		d.click(self.icon, 3)
-		d.wait("menu", lambda: self.shown("yes"))
-		d.key("Up", "Return")
+		d.choose(self.icon, "Exit")
 		d.wait("exit", lambda: d.program.poll() is not None)
 		self.assertEqual(d.program.returncode, 0)
 
@@ -159,14 +127,8 @@ class TrayTest(unittest.TestCase):
 
 def main():
 	global prefix, simkernel
-	if len(sys.argv) < 3:
-		sys.exit("usage: test_tray.py PREFIX SIMKERNEL_DIR "
-			"[unittest options]")
-	prefix, simkernel = map(os.path.abspath, sys.argv[1:3])
-	missing = missing_tools("aumix")
-	if missing:
-		sys.exit("test_tray.py: missing " + " ".join(missing))
-	unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+	prefix, simkernel = installed("aumix")
+	unittest.main()
 
 
 if __name__ == "__main__":
