@@ -63,6 +63,7 @@ Linux)
 			need dbus
 			need at-spi2-core
 			need libatk-adaptor
+			need libgail-common
 			need python3-pyatspi
 			need clang
 			need libclang-rt-14-dev

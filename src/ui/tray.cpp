@@ -159,6 +159,10 @@ on_tray_button_press(GtkStatusIcon *, GdkEventButton *event, gpointer)
 		mute_level = -1;
 	} else {
 		mute_level = MIN(level, 100);
+		// Until the next tick the slider may still show the 0 of an
+		// earlier mute; it takes the level read first, so that moving
+		// it to 0 writes.
+		move_volume(mute_level);
 		move_volume(0);
 	}
 	return TRUE;

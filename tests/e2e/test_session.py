@@ -26,6 +26,7 @@ NODE = "/dev/mixer"
 DEVICE = ("node %s\nchannel vol 30 30\nchannel pcm 40 40\nchannel line "
 	"50 50\nunit 0\nunit-refuse 0 EINVAL\n" % NODE)
 MIXER, SETTINGS = "Tonvale - Mixer", "Tonvale - Settings"
+VIA_SYSCTL, OUT_UNIT = "Head Phone via sysctl: ", "Sound out Unit: "
 # What Save writes once "Head Phone via sysctl" is ticked and the Sound
 # out Unit is 2, the rest being the defaults.
 SAVED = ("[general]\ndevice = /dev/mixer\n\n[mixer]\nphonehead = 0\n"
@@ -75,6 +76,28 @@ class SessionTest(unittest.TestCase):
 			return widgets if probe(widgets) else None
 		return self.d.wait(what, look)
 
+	def volume(self, widgets):
+		"""The value of the popup's "Volume" slider, if it is shown."""
+		for frame in find(widgets, "panel", "Volume"):
+			for slider in find(widgets, "slider", inside=frame):
+				return slider.value
+		return None
+
+	def channel_frames(self, widgets):
+		"""The names of the Mixer window's frames that hold a slider,
+		top down."""
+		frames = [frame for window in find(widgets, "frame", MIXER)
+			for frame in find(widgets, "panel", inside=window)
+			if frame.name and find(widgets, "slider", inside=frame)]
+		return [frame.name for frame in sorted(frames,
+			key=lambda frame: frame.y)]
+
+	def settings_changed(self, widgets):
+		check = beside(widgets, VIA_SYSCTL, "check box")
+		spin = beside(widgets, OUT_UNIT, "spin button")
+		return (check is not None and check.checked() and
+			spin is not None and spin.value == 2)
+
 	def close(self, title):
 		"""Closes a window through the window manager, which
 		destroys it."""
@@ -110,9 +133,8 @@ class SessionTest(unittest.TestCase):
 		d.under_simkernel("aumix", "-d", NODE, "-v", "80", "-w", "80")
 		d.wait("loud picture", lambda: "3.png" in d.tray_pictures(
 			d.log_lines()[seen:]), timeout=2)
-		self.widgets("Volume slider at 80", lambda widgets: [
-			slider.value for slider in find(widgets, "slider",
-			inside=find(widgets, "panel", "Volume")[0])] == [80])
+		self.widgets("Volume slider at 80",
+			lambda widgets: self.volume(widgets) == 80)
 		self.toggle_popup(False)
 
 	def mixer_window(self):
@@ -122,13 +144,10 @@ class SessionTest(unittest.TestCase):
 		self.close(MIXER)
 		d.choose(d.icon, "Mixer")
 		self.window(MIXER)
-		widgets = self.widgets("Mixer window", lambda widgets:
-			find(widgets, "frame", MIXER))
-		# A frame per channel, top down in device order.
-		frames = sorted(find(widgets, "panel", inside=find(widgets,
-			"frame", MIXER)[0]), key=lambda frame: frame.y)
-		self.assertEqual([frame.name for frame in frames if find(
-			widgets, "slider", inside=frame) and frame.name],
+		# A frame per channel, in device order.
+		widgets = self.widgets("Mixer channels", lambda widgets:
+			len(self.channel_frames(widgets)) == 3)
+		self.assertEqual(self.channel_frames(widgets),
 			["vol", "pcm", "line"])
 		self.close(MIXER)
 
@@ -138,13 +157,10 @@ class SessionTest(unittest.TestCase):
 		self.window(SETTINGS)
 		widgets = self.widgets("Settings", lambda widgets: find(
 			widgets, "push button", "Save"))
-		d.click(beside(widgets, "Head Phone via sysctl: ", "check box"))
-		d.click(beside(widgets, "Sound out Unit: ", "spin button"))
+		d.click(beside(widgets, VIA_SYSCTL, "check box"))
+		d.click(beside(widgets, OUT_UNIT, "spin button"))
 		d.key("Up", "Up")
-		self.widgets("changed settings", lambda widgets: beside(widgets,
-			"Head Phone via sysctl: ", "check box").checked() and
-			beside(widgets, "Sound out Unit: ",
-			"spin button").value == 2)
+		self.widgets("changed settings", self.settings_changed)
 		d.click(find(widgets, "push button", "Save")[0])
 		d.wait("saved settings", lambda: self.rcfile() == SAVED)
 		d.wait("Sound out Unit as default unit",

@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "bench.h"
 #include "gui.h"
+#include "mixer/levels.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
 
@@ -377,10 +378,12 @@ TEST_F(running_tray, MiddleClickAfterOutsideChangeMutesAgain)
 		kernel.set("node /dev/mixer\nchannel vol 60 60\n");
 		gtk_range_set_value(GTK_RANGE(vol_slider), 60);
 		middle_click();
-		// Another program sets 25 while muted.
+		// Another program sets 25 while muted, and the click comes
+		// before the next tick.
 		kernel.set("node /dev/mixer\nchannel vol 25 25\n");
 		middle_click();
 		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 0);
+		EXPECT_EQ(read_level("vol"), 0);
 		kernel.set("node /dev/mixer\nchannel vol 0 0\n");
 		middle_click();
 		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 25);
