@@ -285,6 +285,14 @@ class Desktop:
 		"""Starts the program, again once it has ended, and waits
 		for its icon in the tray."""
 		env = self.simulated(HOME=self.home)
+		# A program built with the sanitizers needs their runtime loaded
+		# before the simulator: the build says which, and how to run.
+		runtime = os.environ.get("E2E_PRELOAD_FIRST")
+		if runtime:
+			env["LD_PRELOAD"] = runtime + ":" + env["LD_PRELOAD"]
+			for name in ("LSAN_OPTIONS", "UBSAN_OPTIONS"):
+				if name in os.environ:
+					env[name] = os.environ[name]
 		if self.accessible:
 			env["GTK_MODULES"] = "gail:atk-bridge"
 		self.program = self.spawn("program",
