@@ -353,15 +353,22 @@ TEST_F(running_tray, ScrollMovesVolumeByFive)
 	});
 }
 
+// vol at 60 on the device and the slider, then muted by a middle click.
+void
+mute_from_60(const simulated_kernel &kernel)
+{
+	kernel.set("node /dev/mixer\nchannel vol 60 60\n");
+	gtk_range_set_value(GTK_RANGE(vol_slider), 60);
+	middle_click();
+	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 0);
+}
+
 TEST_F(running_tray, MiddleClickMutesAndRestores)
 {
 	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
 	run([] {
 		simulated_kernel kernel;
-		kernel.set("node /dev/mixer\nchannel vol 60 60\n");
-		gtk_range_set_value(GTK_RANGE(vol_slider), 60);
-		middle_click();
-		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 0);
+		mute_from_60(kernel);
 		middle_click();
 		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 60);
 		EXPECT_EQ(vol_writes(kernel),
@@ -375,9 +382,7 @@ TEST_F(running_tray, MiddleClickAfterOutsideChangeMutesAgain)
 	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
 	run([] {
 		simulated_kernel kernel;
-		kernel.set("node /dev/mixer\nchannel vol 60 60\n");
-		gtk_range_set_value(GTK_RANGE(vol_slider), 60);
-		middle_click();
+		mute_from_60(kernel);
 		// Another program sets 25 while muted, and the click comes
 		// before the next tick.
 		kernel.set("node /dev/mixer\nchannel vol 25 25\n");
