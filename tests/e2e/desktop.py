@@ -290,9 +290,6 @@ class Desktop:
 		runtime = os.environ.get("E2E_PRELOAD_FIRST")
 		if runtime:
 			env["LD_PRELOAD"] = runtime + ":" + env["LD_PRELOAD"]
-			for name in ("LSAN_OPTIONS", "UBSAN_OPTIONS"):
-				if name in os.environ:
-					env[name] = os.environ[name]
 		if self.accessible:
 			env["GTK_MODULES"] = "gail:atk-bridge"
 		self.program = self.spawn("program",
