@@ -15,6 +15,7 @@
 #include <ini.h>
 
 #include "app/text.h"
+#include "mixer/device.h"
 
 // Why rcfile is empty, for write_settings to report.
 static int rcfile_errno;
@@ -277,7 +278,7 @@ load_settings()
 		copy_text(values.device, sizeof values.device, "/dev/mixer");
 	if (values.font[0] == '\0')
 		copy_text(values.font, sizeof values.font, "Sans 8");
-	copy_text(settings.device, sizeof settings.device, values.device);
+	set_mixer_device(values.device);
 	copy_text(settings.font, sizeof settings.font, values.font);
 	settings.phonehead = values.phonehead;
 	settings.out = values.out;

@@ -59,20 +59,26 @@ mixer_open(const char *path, mixer_masks *masks)
 	return fd;
 }
 
-// The poll opens the device twice a second; the path is resolved again only
-// when the configured one has changed, so a path saved in the Settings
-// window still takes effect at the next operation.
+// The poll opens the device twice a second, so the node that settings.device
+// resolves to is kept until the configured path changes; a path saved in the
+// Settings window still takes effect at the next operation.
+static char resolved_path[MIXER_PATH_SIZE];
+static bool resolved;
+
+void
+set_mixer_device(const char *device)
+{
+	memset(settings.device, 0, sizeof settings.device);
+	copy_text(settings.device, sizeof settings.device, device);
+	resolved = false;
+}
+
 mixer_fd
 open_configured_mixer(mixer_masks *masks)
 {
-	static char configured[sizeof settings.device];
-	static char path[MIXER_PATH_SIZE];
-	static bool resolved;
-
-	if (!resolved || strcmp(configured, settings.device) != 0) {
-		resolve_mixer_path(settings.device, path);
-		copy_text(configured, sizeof configured, settings.device);
+	if (!resolved) {
+		resolve_mixer_path(settings.device, resolved_path);
 		resolved = true;
 	}
-	return mixer_fd(mixer_open(path, masks));
+	return mixer_fd(mixer_open(resolved_path, masks));
 }

@@ -37,6 +37,10 @@ private:
 void resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE]);
 int mixer_open(const char *path, mixer_masks *masks);
 
+// Every change of settings.device goes through here, so that the next
+// operation resolves the new path.
+void set_mixer_device(const char *device);
+
 // Resolves settings.device and opens it; ends the process on failure.
 mixer_fd open_configured_mixer(mixer_masks *masks);
 

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "mixer/default_unit.h"
+#include "mixer/device.h"
 #include "ui/error_dialog.h"
 #include "ui/popup.h"
 #include "ui/widgets.h"
@@ -175,8 +176,7 @@ store_fields(const char *device, const char *font)
 {
 	GdkColor color;
 
-	memset(settings.device, 0, sizeof settings.device);
-	copy_text(settings.device, sizeof settings.device, device);
+	set_mixer_device(device);
 	settings.out = gtk_spin_button_get_value_as_int(
 	    GTK_SPIN_BUTTON(out_spin));
 	settings.phonehead = gtk_spin_button_get_value_as_int(

@@ -6,9 +6,9 @@
 
 #include "app/settings_file.h"
 #include "app/state.h"
-#include "app/text.h"
 #include "bench.h"
 #include "gui.h"
+#include "mixer/device.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
 #include "ui/tray.h"
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(settings_window_test, ShowsTheSettings)
 {
-	copy_text(settings.device, sizeof settings.device, "/dev/mixer3");
+	set_mixer_device("/dev/mixer3");
 	settings.phoneviasysctl = 2;
 	settings.phonehead = 12;
 	settings.out = 4;

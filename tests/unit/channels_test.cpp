@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "app/text.h"
 #include "bench.h"
 #include "mixer/channels.h"
 #include "mixer/device.h"
@@ -26,8 +25,7 @@ protected:
 	void
 	SetUp() override
 	{
-		copy_text(settings.device, sizeof settings.device,
-		    "/dev/mixer");
+		set_mixer_device("/dev/mixer");
 		clear_channels();
 	}
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "app/text.h"
 #include "bench.h"
+#include "mixer/device.h"
 #include "mixer/levels.h"
 
 namespace {
@@ -34,8 +34,7 @@ protected:
 	void
 	SetUp() override
 	{
-		copy_text(settings.device, sizeof settings.device,
-		    "/dev/mixer");
+		set_mixer_device("/dev/mixer");
 	}
 
 	std::string warning(const std::string &text) const
@@ -216,7 +215,7 @@ TEST_P(fatal_levels_DeathTest, EndsWithStatus1)
 	const fatal_case &c = GetParam();
 
 	kernel.set(c.state);
-	copy_text(settings.device, sizeof settings.device, c.device);
+	set_mixer_device(c.device);
 	EXPECT_EXIT(read_level("vol"), testing::ExitedWithCode(1),
 	    testing::Eq(warning(c.message)));
 	EXPECT_EQ(kernel.calls(), c.calls);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "app/text.h"
 #include "bench.h"
 #include "mixer/device.h"
 #include "mixer/levels.h"
@@ -60,7 +59,7 @@ TEST(mixer_path_device, ReadAndWriteReachTheResolvedNode)
 	simulated_kernel kernel;
 
 	kernel.set("node /dev/mixer1\nchannel vol 20 20\n");
-	copy_text(settings.device, sizeof settings.device, "/dev/mixer2");
+	set_mixer_device("/dev/mixer2");
 	EXPECT_EQ(read_level("vol"), 20);
 	write_level("vol", 30);
 	int opens = 0;
