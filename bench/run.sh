@@ -86,6 +86,8 @@ build()
 	mkdir -p "$out"
 	c++ -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -o "$out/floor" \
 	    bench/floor.cpp $(pkg-config --cflags --libs gtk+-2.0)
+	c++ -std=c++17 -O2 -Wall -Wextra -o "$out/watch_tray" \
+	    bench/watch_tray.cpp $(pkg-config --cflags --libs x11)
 }
 
 # within SECONDS COMMAND...: true as soon as COMMAND succeeds, false if it
@@ -191,7 +193,8 @@ start_display()
 
 # launch NAME COMMAND...: on NAME's display, under the simulated kernel,
 # with a home of its own and nothing else from this environment.  The
-# start-up is timed from launched_at.
+# start-up is timed from launched_at; the simulator adds the time its calls
+# take to NAME.clock.
 launch()
 {
 	local n=$1 display panel
@@ -201,9 +204,11 @@ launch()
 	write_state "$run_dir/$n.state" "$run_dir/$n.log"
 	: > "$run_dir/$n.log"
 	mkdir -p "$run_dir/$n.home"
+	rm -f "$run_dir/$n.clock"
 	launched_at=$EPOCHREALTIME
 	env -i HOME="$run_dir/$n.home" DISPLAY="$display" \
 	    LD_PRELOAD="$simkernel" SIMKERNEL_STATE="$run_dir/$n.state" \
+	    SIMKERNEL_CLOCK="$run_dir/$n.clock" \
 	    "$@" > "$run_dir/$n.out" 2>&1 &
 	started $!
 	echo $! > "$run_dir/$n.pid"
@@ -261,24 +266,37 @@ stop()
 	    die "$1: the icon stays in the tray"
 }
 
-# No sleep in the loop, for the resolution; one xwininfo takes a few
-# milliseconds.
+# Nanoseconds that NAME's simulated calls have taken so far.
+simulated_ns()
+{
+	if [ -s "$run_dir/$1.clock" ]; then
+		od -An -t u8 -N 8 "$run_dir/$1.clock" | tr -d ' '
+	else
+		echo 0
+	fi
+}
+
+# watch_tray tells the moment of embedding from one process that sleeps
+# until the tray changes.  The time the simulator took is not the
+# program's: a kernel answers these calls in microseconds.
 time_startup()
 {
-	local n=$1 name pid
+	local n=$1 name display panel ready embedded_at
 
 	name=$(name_of "$n")
+	read -r display panel < "$run_dir/$n.x"
+	coproc WATCH { DISPLAY=$display "$out/watch_tray" "$panel" "$name"; }
+	started "$WATCH_PID"
+	read -r ready <&"${WATCH[0]}" || die "$n: watch_tray did not start"
 	start "$n"
-	pid=$(cat "$run_dir/$n.pid")
-	until embedded "$n" "$name"; do
-		kill -0 "$pid" 2> /dev/null ||
-		    die "$n ended: $(cat "$run_dir/$n.out")"
-		((${EPOCHREALTIME%.*} - ${launched_at%.*} < 30)) ||
-		    die "$n: no icon in the tray after 30 s"
-	done
-	awk -v a="$launched_at" -v b="$EPOCHREALTIME" \
-	    'BEGIN { printf "%.1f\n", (b - a) * 1000 }' >> "$run_dir/$n.start"
-	echo "$EPOCHREALTIME" > "$run_dir/$n.embedded"
+	read -r embedded_at <&"${WATCH[0]}" ||
+	    die "$n: no icon in the tray after 30 s: $(cat "$run_dir/$n.out")"
+	wait "$WATCH_PID" 2> /dev/null || true
+	awk -v a="$launched_at" -v b="$embedded_at" \
+	    -v sim="$(simulated_ns "$n")" 'BEGIN {
+		printf "%.1f %.1f\n", (b - a) * 1000 - sim / 1e6, sim / 1e6
+	}' >> "$run_dir/$n.start"
+	echo "$embedded_at" > "$run_dir/$n.embedded"
 }
 
 # Each program starts $starts times, taking turns, after a start that is
@@ -545,10 +563,11 @@ check_device()
 
 analyse_idle()
 {
-	local n=$1 prog=$2 value traced own wakes fdwakes xreads ioctls
+	local n=$1 prog=$2 value sim traced own wakes fdwakes xreads ioctls
 
-	while read -r value; do
+	while read -r value sim; do
 		result "$prog" start "$value"
+		result "$prog" start_sim "$sim"
 	done < "$run_dir/$n.start"
 	result "$prog" rss "$(cat "$run_dir/$n.rss")"
 	result "$prog" pss "$(cat "$run_dir/$n.pss")"
@@ -656,6 +675,7 @@ table()
 	printf "%-44s %10s %10s %7s  %s\n" figure tonvale floor ratio \
 	    "within 5%"
 	row start median target "start-up to icon in the tray (ms)"
+	row start_sim median - "  simulated kernel, taken out (ms)"
 	row start_ir median - "  instructions to get there"
 	row rss median target "resident memory, VmRSS (kB)"
 	row pss median target "proportional memory, Pss (kB)"

@@ -14,12 +14,16 @@
 #include "state.h"
 
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -128,6 +132,57 @@ public:
 
 private:
 	int saved;
+};
+
+/*
+ * The eight-byte counter in the file that SIMKERNEL_CLOCK names, mapped
+ * once per process; null without one.
+ */
+uint64_t *
+map_clock()
+{
+	const char *path = getenv("SIMKERNEL_CLOCK");
+	void *counter = MAP_FAILED;
+
+	if (!path)
+		return nullptr;
+	int fd = raw_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return nullptr;
+	if (ftruncate(fd, sizeof(uint64_t)) == 0)
+		counter = mmap(nullptr, sizeof(uint64_t),
+			       PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+	raw_close(fd);
+	return counter == MAP_FAILED ? nullptr
+				     : static_cast<uint64_t *>(counter);
+}
+
+/*
+ * Adds the time a simulated call takes, in nanoseconds, to the clock, so
+ * that a benchmark can take out what a real kernel would not spend.
+ */
+class Stopwatch {
+public:
+	Stopwatch() { clock_gettime(CLOCK_MONOTONIC, &start); }
+	~Stopwatch()
+	{
+		KeepErrno keep;
+		static uint64_t *const counter = map_clock();
+		struct timespec end;
+
+		if (!counter)
+			return;
+		clock_gettime(CLOCK_MONOTONIC, &end);
+		__atomic_add_fetch(counter,
+				   (end.tv_sec - start.tv_sec) * 1000000000ull +
+					   end.tv_nsec - start.tv_nsec,
+				   __ATOMIC_RELAXED);
+	}
+	Stopwatch(const Stopwatch &) = delete;
+	Stopwatch &operator=(const Stopwatch &) = delete;
+
+private:
+	struct timespec start;
 };
 
 const char *
@@ -382,6 +437,7 @@ node_flags(int flags)
 bool
 open_locked(const char *path, int flags, int &fd, int &error)
 {
+	Stopwatch watch;
 	LockedFile file(state_path());
 	State state;
 
@@ -616,6 +672,7 @@ simulate_ioctl(Node &n, unsigned long request, int *arg)
 int
 ioctl_node(const std::string &path, unsigned long request, void *arg)
 {
+	Stopwatch watch;
 	LockedFile file(state_path());
 	State state;
 
@@ -639,6 +696,7 @@ void
 log_close(const std::string &path, int fd)
 {
 	KeepErrno keep;
+	Stopwatch watch;
 	LockedFile file(state_path());
 	State state;
 
@@ -854,6 +912,7 @@ sysctlbyname(const char *name, void *oldp, size_t *oldlenp,
 		errno = ENOENT;
 		return -1;
 	}
+	Stopwatch watch;
 	LockedFile file(path);
 	State state;
 	if (!file.is_open()) {

@@ -183,6 +183,22 @@ for env in "SIMKERNEL_STATE=$tmp/missing" "-u SIMKERNEL_STATE"; do
 done
 check "nothing logged without a state" "$(cat "$log")" ""
 
+# The clock adds up simulated calls only: a run that passes everything
+# through does not even create it.
+reset </dev/null
+clock=$tmp/clock
+ticks()
+{
+	od -An -t u8 -N 8 "$clock" | tr -d ' '
+}
+SIMKERNEL_CLOCK=$clock under cat "$tmp/plain" >/dev/null
+[ ! -e "$clock" ] || fail "a passed-through run touched the clock"
+SIMKERNEL_CLOCK=$clock under aumix -d "$node" -q >/dev/null
+first=$(ticks)
+[ "$first" -gt 0 ] || fail "aumix's calls not clocked"
+SIMKERNEL_CLOCK=$clock under aumix -d "$node" -q >/dev/null
+[ "$(ticks)" -gt "$first" ] || fail "the clock does not add up"
+
 # A threaded program may fork while a thread is in a simulated call.
 reset </dev/null
 check "forks" "$(timeout 60 env LD_PRELOAD="$lib" "$probe" forks "$node")" \
