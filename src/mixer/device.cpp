@@ -65,11 +65,16 @@ mixer_open(const char *path, mixer_masks *masks)
 static char resolved_path[MIXER_PATH_SIZE];
 static bool resolved;
 
+// A path that does not fit is refused and the old one stays, as with
+// copy_text; the field is cleared past the terminator either way.
 void
 set_mixer_device(const char *device)
 {
-	memset(settings.device, 0, sizeof settings.device);
-	copy_text(settings.device, sizeof settings.device, device);
+	char fresh[sizeof settings.device] = {};
+
+	if (!copy_text(fresh, sizeof fresh, device))
+		return;
+	memcpy(settings.device, fresh, sizeof fresh);
 	resolved = false;
 }
 

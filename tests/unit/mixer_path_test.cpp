@@ -1,6 +1,9 @@
 // Which node a configured device path opens.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/state.h"
 #include "bench.h"
 #include "mixer/device.h"
@@ -70,6 +73,25 @@ TEST(mixer_path_device, ReadAndWriteReachTheResolvedNode)
 		}
 	EXPECT_EQ(opens, 2);
 	EXPECT_EQ(kernel.calls().back(), "close /dev/mixer1 N");
+}
+
+// The node is resolved once per configured path: each new path reaches the
+// next operation, and a path too long for the field changes nothing.
+TEST(mixer_path_device, EachNewPathReachesTheNextOperation)
+{
+	simulated_kernel kernel;
+	const std::string too_long = "/dev/" + std::string(50, 'x');
+
+	kernel.set("node /dev/mixer\nchannel vol 10 10\n"
+		   "node /dev/mixer1\nchannel vol 20 20\n");
+	std::vector<int> levels;
+	for (const char *device : { "/dev/mixer", "/dev/mixer2", "/dev/mixer2",
+		 too_long.c_str(), "/dev/mixer" }) {
+		set_mixer_device(device);
+		levels.push_back(read_level("vol"));
+	}
+	EXPECT_EQ(levels, (std::vector<int>{ 10, 20, 20, 20, 10 }));
+	EXPECT_STREQ(settings.device, "/dev/mixer");
 }
 
 } // namespace
