@@ -1,5 +1,5 @@
-// The settings file ~/.tonvalerc: its path, the loader and the writer of
-// the fixed layout that Save produces.
+// The settings file ~/.tonvalerc: its path, the loader with its key
+// handler, and the fixed layout that Save writes.
 #ifndef TONVALE_APP_SETTINGS_FILE_H
 #define TONVALE_APP_SETTINGS_FILE_H
 

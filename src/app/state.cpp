@@ -1,6 +1,26 @@
 #include "app/state.h"
 
+#include <string.h>
+
+#include "app/text.h"
+
 settings_record settings;
+// The first path is news to the mixer layer too.
+unsigned device_changes = 1;
+
+// The field is cleared past the terminator, so that it holds nothing of an
+// earlier, longer path.
+bool
+set_settings_device(const char *device)
+{
+	char fresh[sizeof settings.device] = {};
+
+	if (!copy_text(fresh, sizeof fresh, device))
+		return false;
+	memcpy(settings.device, fresh, sizeof fresh);
+	device_changes++;
+	return true;
+}
 
 GtkStatusIcon *tray_icon;
 GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,

@@ -9,7 +9,7 @@
 #include "app/gtk.h"
 
 struct settings_record {
-	char rcfile[255];	// settings file path; set once by set_rcfile
+	char rcfile[255];	// settings file path; set once by compose_rcfile
 	char device[55];	// mixer device path
 	int frontpanel;		// shown by the Settings window, never stored
 	int phonehead;		// headphone unit
@@ -23,6 +23,12 @@ struct mixer_channel;
 
 // Filled by load_settings, changed afterwards only by Save.
 extern settings_record settings;
+
+// The one way to change settings.device: a path that does not fit is
+// refused (false) and the old one stays. Each change is counted in
+// device_changes, which tells the mixer layer to resolve the path again.
+bool set_settings_device(const char *device);
+extern unsigned device_changes;
 
 // Tray icon and its menu: src/ui/tray.cpp. mute_level is the level of vol
 // that a middle click muted, or -1.
@@ -43,19 +49,23 @@ extern GtkWidget *channel_sliders[100];
 extern GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
     *frontpanel_spin, *phonehead_spin, *out_spin, *color_sel, *font_sel;
 
-// The default-unit error dialog: src/mixer/default_unit.cpp.
+// The error dialog while one runs: src/ui/error_dialog.cpp.
 extern GtkWidget *error_dialog;
 
-// Levels and news between the popup sliders and the poll.
+// Levels and news between the popup sliders (src/ui/popup.cpp) and the poll
+// (src/ui/tray.cpp); popup_visible is set by the tray's click handler and
+// cleared by either file when the popup hides.
 extern int cur_vol, cur_pcm;
 extern int vol_changed, pcm_changed;
 extern int popup_visible;
 
-// Last value returned by hw.snd.default_unit, and its length word.
+// Last value returned by hw.snd.default_unit, and its length word:
+// src/mixer/default_unit.cpp.
 extern int default_unit;
 extern size_t unit_len;
 
-// Held by the popup slider handlers around their device write.
+// Held by the popup slider handlers around their device write:
+// src/ui/popup.cpp.
 extern pthread_mutex_t mixer_lock;
 
 // The channel registry: src/mixer/channels.cpp.

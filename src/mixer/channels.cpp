@@ -1,7 +1,6 @@
 #include "mixer/channels.h"
 
 #include <err.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "app/state.h"

@@ -1,7 +1,7 @@
 #include "mixer/default_unit.h"
 
 #include <errno.h>
-#include <stdio.h>
+#include <stddef.h>
 
 #if __has_include(<sys/sysctl.h>)
 #include <sys/types.h>
@@ -13,7 +13,6 @@ extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
 #endif
 
 #include "app/state.h"
-#include "ui/error_dialog.h"
 
 static int
 call_default_unit(const int *unit)
@@ -39,26 +38,4 @@ int
 set_default_unit(int unit)
 {
 	return call_default_unit(&unit);
-}
-
-void
-show_unit_error(GtkWindow *parent)
-{
-	gchar *text = g_strdup_printf("Sysctl hw.snd.default_unit: %s",
-	    g_strerror(errno));
-
-	run_error_dialog(parent, text);
-	g_free(text);
-}
-
-void
-report_unit_write_error(GtkWindow *parent)
-{
-	// perror may change errno when standard error is not writable, as in
-	// a desktop session, and the dialog names the same error.
-	int saved = errno;
-
-	perror("Sysctl hw.snd.default_unit");
-	errno = saved;
-	show_unit_error(parent);
 }

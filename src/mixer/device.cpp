@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "app/state.h"
-#include "app/text.h"
 
 const char *const channel_names[SOUND_MIXER_NRDEVICES] = SOUND_DEVICE_NAMES;
 
@@ -63,27 +62,14 @@ mixer_open(const char *path, mixer_masks *masks)
 // resolves to is kept until the configured path changes; a path saved in the
 // Settings window still takes effect at the next operation.
 static char resolved_path[MIXER_PATH_SIZE];
-static bool resolved;
-
-// A path that does not fit is refused and the old one stays, as with
-// copy_text; the field is cleared past the terminator either way.
-void
-set_mixer_device(const char *device)
-{
-	char fresh[sizeof settings.device] = {};
-
-	if (!copy_text(fresh, sizeof fresh, device))
-		return;
-	memcpy(settings.device, fresh, sizeof fresh);
-	resolved = false;
-}
+static unsigned resolved_for;
 
 mixer_fd
 open_configured_mixer(mixer_masks *masks)
 {
-	if (!resolved) {
+	if (resolved_for != device_changes) {
 		resolve_mixer_path(settings.device, resolved_path);
-		resolved = true;
+		resolved_for = device_changes;
 	}
 	return mixer_fd(mixer_open(resolved_path, masks));
 }

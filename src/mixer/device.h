@@ -1,6 +1,7 @@
 // What every operation on the OSS mixer shares: the channel names, the rule
 // that turns the configured path into the node to open, opening with the
-// three mask reads, and the level encoding.
+// three mask reads, and the level encoding. Private to src/mixer: the rest
+// of the program goes through levels.h, channels.h and default_unit.h.
 #ifndef TONVALE_MIXER_DEVICE_H
 #define TONVALE_MIXER_DEVICE_H
 
@@ -36,10 +37,6 @@ private:
 
 void resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE]);
 int mixer_open(const char *path, mixer_masks *masks);
-
-// Every change of settings.device goes through here, so that the next
-// operation resolves the new path.
-void set_mixer_device(const char *device);
 
 // Resolves settings.device and opens it; ends the process on failure.
 mixer_fd open_configured_mixer(mixer_masks *masks);

@@ -25,6 +25,18 @@ read_level(const char *name)
 	return level;
 }
 
+void
+read_levels(void (*visit)(const char *name, int level))
+{
+	mixer_masks masks;
+	mixer_fd fd = open_configured_mixer(&masks);
+
+	walk_channels(fd, masks, [&](int channel, int word) {
+		visit(channel_names[channel], word_level(word));
+		return false;
+	});
+}
+
 static int
 find_present_channel(const mixer_masks &masks, const char *name)
 {

@@ -1,5 +1,8 @@
 #include "ui/error_dialog.h"
 
+#include <errno.h>
+#include <stdio.h>
+
 #include "app/state.h"
 
 void
@@ -11,4 +14,26 @@ run_error_dialog(GtkWindow *parent, const char *text)
 	gtk_dialog_run(GTK_DIALOG(error_dialog));
 	gtk_widget_destroy(error_dialog);
 	error_dialog = NULL;
+}
+
+void
+show_unit_error(GtkWindow *parent)
+{
+	gchar *text = g_strdup_printf("Sysctl hw.snd.default_unit: %s",
+	    g_strerror(errno));
+
+	run_error_dialog(parent, text);
+	g_free(text);
+}
+
+void
+report_unit_write_error(GtkWindow *parent)
+{
+	// perror may change errno when standard error is not writable, as in
+	// a desktop session, and the dialog names the same error.
+	int saved = errno;
+
+	perror("Sysctl hw.snd.default_unit");
+	errno = saved;
+	show_unit_error(parent);
 }

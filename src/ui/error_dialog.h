@@ -7,4 +7,10 @@
 // The dialog is error_dialog while it runs.
 void run_error_dialog(GtkWindow *parent, const char *text);
 
+// Reports the failure of the default-unit call just made, from errno.
+void show_unit_error(GtkWindow *parent);
+
+// Reports a failed default-unit write: the perror line, then the dialog.
+void report_unit_write_error(GtkWindow *parent);
+
 #endif

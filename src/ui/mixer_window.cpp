@@ -4,18 +4,16 @@
 
 #include "app/state.h"
 #include "mixer/channels.h"
-#include "mixer/device.h"
 #include "mixer/levels.h"
 #include "ui/widgets.h"
 
 // No lock and no flag: only the popup's sliders tell the poll to redraw.
 static void
-on_channel_changed(GtkRange *, gpointer data)
+on_channel_changed(GtkRange *slider, gpointer data)
 {
 	const mixer_channel *entry = (const mixer_channel *)data;
-	GtkWidget *slider = channel_sliders[find_channel(entry->name)];
 
-	write_level(entry->name, (int)gtk_range_get_value(GTK_RANGE(slider)));
+	write_level(entry->name, (int)gtk_range_get_value(slider));
 }
 
 static gboolean
@@ -28,20 +26,26 @@ on_mixer_delete(GtkWidget *, GdkEvent *, gpointer)
 
 // Not blocked: a slider that moves writes its level back at once, the left
 // level on both sides, so opening the window balances every channel.
+static void
+set_channel_slider(const char *name, int level)
+{
+	int index = find_channel(name);
+
+	if (index != -1)
+		gtk_range_set_value(GTK_RANGE(channel_sliders[index]), level);
+}
+
 void
 refresh_channel_sliders()
 {
-	mixer_masks masks;
-	mixer_fd fd = open_configured_mixer(&masks);
+	read_levels(set_channel_slider);
+}
 
-	walk_channels(fd, masks, [](int channel, int word) {
-		int index = find_channel(channel_names[channel]);
-
-		if (index != -1)
-			gtk_range_set_value(GTK_RANGE(channel_sliders[index]),
-			    word_level(word));
-		return false;
-	});
+static void
+attach_picture(GtkTable *table, const char *file, guint row)
+{
+	gtk_table_attach_defaults(table, new_picture(file, 5), 0, 1, row,
+	    row + 1);
 }
 
 // One row per registry entry, in registry order: a frame named after the
@@ -49,15 +53,11 @@ refresh_channel_sliders()
 static void
 add_rows(GtkTable *table)
 {
-	// Held until the end, which drops a picture that no row took.
-	GtkWidget *vol_picture = GTK_WIDGET(g_object_ref_sink(
-	    new_picture(TONVALE_ICON_DIR "273.png", 5)));
-	GtkWidget *pcm_picture = GTK_WIDGET(g_object_ref_sink(
-	    new_picture(TONVALE_ICON_DIR "431.png", 5)));
 	GtkWidget *frame, *slider;
 	GdkColor trough;
 	int rows = 0;
 
+	gdk_color_parse("#ECECEC", &trough);
 	for (mixer_channel *e = channels; e != NULL;
 	     e = (mixer_channel *)e->hh.next) {
 		guint i = (guint)e->index;
@@ -66,21 +66,16 @@ add_rows(GtkTable *table)
 		gtk_frame_set_shadow_type(GTK_FRAME(frame),
 		    GTK_SHADOW_ETCHED_IN);
 		if (strcmp(e->name, "vol") == 0)
-			gtk_table_attach_defaults(table, vol_picture, 0, 1, i,
-			    i + 1);
+			attach_picture(table, TONVALE_ICON_DIR "273.png", i);
 		if (strcmp(e->name, "pcm") == 0)
-			gtk_table_attach_defaults(table, pcm_picture, 0, 1, i,
-			    i + 1);
+			attach_picture(table, TONVALE_ICON_DIR "431.png", i);
 		gtk_table_attach_defaults(table, frame, 1, 4, i, i + 1);
-		gdk_color_parse("#ECECEC", &trough);
 		slider = channel_sliders[i] = new_level_slider(&trough);
 		gtk_container_add(GTK_CONTAINER(frame), slider);
 		g_signal_connect(slider, "value_changed",
 		    G_CALLBACK(on_channel_changed), e);
 		gtk_widget_set_size_request(mixer_window, 300, 65 * ++rows);
 	}
-	g_object_unref(vol_picture);
-	g_object_unref(pcm_picture);
 }
 
 // The registry is rebuilt at every opening, so the window shows the

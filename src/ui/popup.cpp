@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "mixer/levels.h"
+#include "ui/error_dialog.h"
 #include "ui/widgets.h"
 
 static gboolean

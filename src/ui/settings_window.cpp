@@ -8,7 +8,6 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "mixer/default_unit.h"
-#include "mixer/device.h"
 #include "ui/error_dialog.h"
 #include "ui/popup.h"
 #include "ui/widgets.h"
@@ -176,7 +175,7 @@ store_fields(const char *device, const char *font)
 {
 	GdkColor color;
 
-	set_mixer_device(device);
+	set_settings_device(device);
 	settings.out = gtk_spin_button_get_value_as_int(
 	    GTK_SPIN_BUTTON(out_spin));
 	settings.phonehead = gtk_spin_button_get_value_as_int(

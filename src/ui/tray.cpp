@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "mixer/levels.h"
+#include "ui/error_dialog.h"
 #include "ui/mixer_window.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
@@ -91,6 +92,8 @@ on_tray_activate(GtkStatusIcon *, gpointer data)
 	GtkWidget *popup = GTK_WIDGET(data);
 
 	if (popup_visible == 1) {
+		// Shown first on purpose, as on the way in: both ways leave
+		// every child shown, ready for the next show.
 		gtk_widget_show_all(popup);
 		gtk_widget_hide(popup);
 		gtk_window_iconify(GTK_WINDOW(popup));

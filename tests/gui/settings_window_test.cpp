@@ -8,7 +8,6 @@
 #include "app/state.h"
 #include "bench.h"
 #include "gui.h"
-#include "mixer/device.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
 #include "ui/tray.h"
@@ -102,7 +101,7 @@ protected:
 
 TEST_F(settings_window_test, ShowsTheSettings)
 {
-	set_mixer_device("/dev/mixer3");
+	set_settings_device("/dev/mixer3");
 	settings.phoneviasysctl = 2;
 	settings.phonehead = 12;
 	settings.out = 4;

@@ -25,7 +25,7 @@ protected:
 	void
 	SetUp() override
 	{
-		set_mixer_device("/dev/mixer");
+		set_settings_device("/dev/mixer");
 		clear_channels();
 	}
 

@@ -3,7 +3,6 @@
 
 #include "app/state.h"
 #include "bench.h"
-#include "mixer/device.h"
 #include "mixer/levels.h"
 
 namespace {
@@ -34,7 +33,7 @@ protected:
 	void
 	SetUp() override
 	{
-		set_mixer_device("/dev/mixer");
+		set_settings_device("/dev/mixer");
 	}
 
 	std::string warning(const std::string &text) const
@@ -215,7 +214,7 @@ TEST_P(fatal_levels_DeathTest, EndsWithStatus1)
 	const fatal_case &c = GetParam();
 
 	kernel.set(c.state);
-	set_mixer_device(c.device);
+	set_settings_device(c.device);
 	EXPECT_EXIT(read_level("vol"), testing::ExitedWithCode(1),
 	    testing::Eq(warning(c.message)));
 	EXPECT_EQ(kernel.calls(), c.calls);

@@ -62,7 +62,7 @@ TEST(mixer_path_device, ReadAndWriteReachTheResolvedNode)
 	simulated_kernel kernel;
 
 	kernel.set("node /dev/mixer1\nchannel vol 20 20\n");
-	set_mixer_device("/dev/mixer2");
+	set_settings_device("/dev/mixer2");
 	EXPECT_EQ(read_level("vol"), 20);
 	write_level("vol", 30);
 	int opens = 0;
@@ -87,7 +87,7 @@ TEST(mixer_path_device, EachNewPathReachesTheNextOperation)
 	std::vector<int> levels;
 	for (const char *device : { "/dev/mixer", "/dev/mixer2", "/dev/mixer2",
 		 too_long.c_str(), "/dev/mixer" }) {
-		set_mixer_device(device);
+		set_settings_device(device);
 		levels.push_back(read_level("vol"));
 	}
 	EXPECT_EQ(levels, (std::vector<int>{ 10, 20, 20, 20, 10 }));

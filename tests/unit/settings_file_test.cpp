@@ -19,7 +19,6 @@
 #include "app/settings_file.h"
 #include "app/text.h"
 #include "bench.h"
-#include "mixer/device.h"
 
 namespace {
 
@@ -251,7 +250,7 @@ TEST_F(settings_file, OverLongTextKeepsEarlierValue)
 TEST_F(settings_file, WritesTheFourteenLineLayout)
 {
 	load_settings();
-	set_mixer_device("/dev/mixer1");
+	set_settings_device("/dev/mixer1");
 	copy_text(settings.font, sizeof settings.font, "DejaVu Sans 9");
 	settings.phonehead = 2;
 	settings.out = 1;
