@@ -6,7 +6,7 @@
 
 #include "app/settings_file.h"
 #include "app/state.h"
-#include "bench.h"
+#include "test_support.h"
 #include "gui.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "bench.h"
+#include "test_support.h"
 #include "gui.h"
 #include "mixer/levels.h"
 #include "ui/popup.h"

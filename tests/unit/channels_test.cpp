@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "bench.h"
+#include "test_support.h"
 #include "mixer/channels.h"
 #include "mixer/device.h"
 

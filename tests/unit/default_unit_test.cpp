@@ -4,7 +4,7 @@
 #include <errno.h>
 
 #include "app/state.h"
-#include "bench.h"
+#include "test_support.h"
 #include "mixer/default_unit.h"
 
 namespace {

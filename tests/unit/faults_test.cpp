@@ -10,7 +10,7 @@
 #include <random>
 #include <regex>
 
-#include "bench.h"
+#include "test_support.h"
 
 namespace {
 

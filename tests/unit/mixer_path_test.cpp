@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "bench.h"
+#include "test_support.h"
 #include "mixer/device.h"
 #include "mixer/levels.h"
 

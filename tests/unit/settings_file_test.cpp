@@ -18,7 +18,7 @@
 
 #include "app/settings_file.h"
 #include "app/text.h"
-#include "bench.h"
+#include "test_support.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // What the tests share: scratch directories, whole-file reads and writes,
 // the simulated kernel's state and log, and running the real program.
-#ifndef TONVALE_TESTS_BENCH_H
-#define TONVALE_TESTS_BENCH_H
+#ifndef TONVALE_TESTS_TEST_SUPPORT_H
+#define TONVALE_TESTS_TEST_SUPPORT_H
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,17 +41,12 @@ public:
 	// The log since the last set(), one call per entry, with the
 	// descriptor numbers taken out of the open and close lines.
 	std::vector<std::string> calls() const;
-	std::string state() const;
 	std::string log_path() const { return log_; }
 	std::string state_path() const { return state_; }
 
 private:
 	std::string state_, log_;
 };
-
-#include <functional>
-
-#include <sys/types.h>
 
 struct program_run {
 	int status;		// exit status, or 128 + signal
@@ -57,7 +55,7 @@ struct program_run {
 	int early_fds = -1, late_fds = -1;
 };
 
-// How long a program that does not end by itself runs: while() is called
+// How long a program that does not end by itself runs: running() is called
 // with its pid every 100 ms, and the program is ended with SIGTERM once it
 // returns false. uid, when not -1, is the user it runs as.
 struct run_limits {

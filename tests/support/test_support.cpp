@@ -1,4 +1,4 @@
-#include "bench.h"
+#include "test_support.h"
 
 #include <sys/stat.h>
 #include <grp.h>
@@ -6,13 +6,11 @@
 
 #include <err.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <dirent.h>
 #include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,12 +116,6 @@ simulated_kernel::calls() const
 	while (std::getline(log, line))
 		lines.push_back(std::regex_replace(line, fd_number, "$1N"));
 	return lines;
-}
-
-std::string
-simulated_kernel::state() const
-{
-	return read_file(state_);
 }
 
 static int
