@@ -1,7 +1,5 @@
-/*
- * simctl: looks at and changes the simulated sound kernel's state from a
- * shell test, under the same lock as the processes using the preload.
- */
+// simctl: looks at and changes the simulated sound kernel's state from a
+// shell test, under the same lock as the processes using the preload.
 #include "state.h"
 
 #include <err.h>
@@ -25,9 +23,9 @@ usage()
 }
 
 void
-load(LockedFile &file, const char *path, State &state)
+load(locked_file &file, const char *path, kernel_state &state)
 {
-	Error e;
+	state_error e;
 
 	if (!file.is_open())
 		err(EX_NOINPUT, "%s", path);
@@ -36,10 +34,10 @@ load(LockedFile &file, const char *path, State &state)
 		     e.message.c_str());
 }
 
-Level &
-level_of(State &state, const char *node, const char *channel)
+channel_level &
+level_of(kernel_state &state, const char *node, const char *channel)
 {
-	Node *n = state.find_node(node);
+	mixer_node *n = state.find_node(node);
 	int i = channel_index(channel);
 
 	if (!n)
@@ -62,11 +60,11 @@ byte(const char *word)
 void
 set(const char *path, char **argv)
 {
-	LockedFile file(path);
-	State state;
+	locked_file file(path);
+	kernel_state state;
 
 	load(file, path, state);
-	Level &l = level_of(state, argv[0], argv[1]);
+	channel_level &l = level_of(state, argv[0], argv[1]);
 	l.left = byte(argv[2]);
 	l.right = byte(argv[3]);
 	if (!file.save(state))
@@ -76,19 +74,19 @@ set(const char *path, char **argv)
 void
 get(const char *path, char **argv)
 {
-	LockedFile file(path);
-	State state;
+	locked_file file(path);
+	kernel_state state;
 
 	load(file, path, state);
-	const Level &l = level_of(state, argv[0], argv[1]);
+	const channel_level &l = level_of(state, argv[0], argv[1]);
 	printf("%d %d\n", l.left, l.right);
 }
 
 void
 unit(const char *path, char **)
 {
-	LockedFile file(path);
-	State state;
+	locked_file file(path);
+	kernel_state state;
 
 	load(file, path, state);
 	if (state.has_unit)
@@ -97,13 +95,13 @@ unit(const char *path, char **)
 		printf("absent\n");
 }
 
-struct Command {
+struct command {
 	const char *name;
 	int args;
 	void (*run)(const char *, char **);
 };
 
-const Command commands[] = {
+const command commands[] = {
 	{ "set", 4, set },
 	{ "get", 2, get },
 	{ "unit", 0, unit },

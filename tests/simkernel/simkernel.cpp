@@ -1,13 +1,9 @@
-/*
- * A sound kernel for the test bench, loaded with LD_PRELOAD: mixer nodes
- * and hw.snd.default_unit as described by the state file that
- * SIMKERNEL_STATE names.  Everything else goes to the real libc.
- */
+// A sound kernel for the tests, loaded with LD_PRELOAD: mixer nodes
+// and hw.snd.default_unit as described by the state file that
+// SIMKERNEL_STATE names. Everything else goes to the real libc.
 
-/*
- * The fortified and large-file headers turn open() and friends into
- * inline wrappers or renames, and this file must define the plain names.
- */
+// The fortified and large-file headers turn open() and friends into
+// inline wrappers or renames, and this file must define the plain names.
 #undef _FORTIFY_SOURCE
 #undef _FILE_OFFSET_BITS
 
@@ -40,8 +36,8 @@ namespace {
 
 const char unit_name[] = "hw.snd.default_unit";
 
-/* What the last look at the state file found, to route opens cheaply. */
-struct Filter {
+// What the last look at the state file found, to route opens cheaply.
+struct route_filter {
 	bool valid = false;
 	dev_t dev = 0;
 	ino_t ino = 0;
@@ -53,25 +49,23 @@ struct Filter {
 	std::vector<std::string> hides;
 };
 
-struct Descriptor {
+struct node_descriptor {
 	std::string path;
 	dev_t rdev;
 };
 
-enum class Route { pass, watch, hide, simulate };
+enum class route { pass, watch, hide, simulate };
 
-/* The outcome of one simulated call and the tail of its log line. */
-struct Reply {
+// The outcome of one simulated call and the tail of its log line.
+struct reply {
 	int rc = 0;
 	int error = 0;
 	bool changed = false;
 	std::string text;
 };
 
-/*
- * Guards the filter and the descriptor table.  It may be taken while the
- * state file is locked, never the other way round.
- */
+// Guards the filter and the descriptor table. It may be taken while the
+// state file is locked, never the other way round.
 std::mutex guard;
 
 void
@@ -88,32 +82,28 @@ release_all()
 	files_mutex().unlock();
 }
 
-/*
- * A child must not inherit a mutex locked by another thread, nor the
- * state file locked: spawning children open and close descriptors
- * before exec.
- */
+// A child must not inherit a mutex locked by another thread, nor the
+// state file locked: spawning children open and close descriptors
+// before exec.
 __attribute__((constructor)) void
 guard_forks()
 {
 	pthread_atfork(hold_all, release_all, release_all);
 }
 
-/*
- * Never destroyed: interposed calls may come from other libraries'
- * destructors after ours would have run.
- */
-Filter &
+// Never destroyed: interposed calls may come from other libraries'
+// destructors after ours would have run.
+route_filter &
 filter()
 {
-	static Filter *f = new Filter;
+	static route_filter *f = new route_filter;
 	return *f;
 }
 
-std::unordered_map<int, Descriptor> &
+std::unordered_map<int, node_descriptor> &
 descriptors()
 {
-	static auto *d = new std::unordered_map<int, Descriptor>;
+	static auto *d = new std::unordered_map<int, node_descriptor>;
 	return *d;
 }
 
@@ -124,20 +114,25 @@ real(const char *name)
 	return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-/* Restores errno on scope exit, so routing leaves no trace in it. */
-class KeepErrno {
+// The types of the libc functions that more than one interposer passes to.
+using open_fn = int (*)(const char *, int, ...);
+using open_2_fn = int (*)(const char *, int);
+using openat_fn = int (*)(int, const char *, int, ...);
+using openat_2_fn = int (*)(int, const char *, int);
+using fopen_fn = FILE *(*)(const char *, const char *);
+
+// Restores errno on scope exit, so routing leaves no trace in it.
+class keep_errno {
 public:
-	KeepErrno() : saved(errno) {}
-	~KeepErrno() { errno = saved; }
+	keep_errno() : saved(errno) {}
+	~keep_errno() { errno = saved; }
 
 private:
 	int saved;
 };
 
-/*
- * The eight-byte counter in the file that SIMKERNEL_CLOCK names, mapped
- * once per process; null without one.
- */
+// The eight-byte counter in the file that SIMKERNEL_CLOCK names, mapped
+// once per process; null without one.
 uint64_t *
 map_clock()
 {
@@ -153,33 +148,32 @@ map_clock()
 		counter = mmap(nullptr, sizeof(uint64_t),
 			       PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
 	raw_close(fd);
-	return counter == MAP_FAILED ? nullptr
-				     : static_cast<uint64_t *>(counter);
+	if (counter == MAP_FAILED)
+		return nullptr;
+	return static_cast<uint64_t *>(counter);
 }
 
-/*
- * Adds the time a simulated call takes, in nanoseconds, to the clock, so
- * that a benchmark can take out what a real kernel would not spend.
- */
-class Stopwatch {
+// Adds the time a simulated call takes, in nanoseconds, to the clock, so
+// that a benchmark can take out what a real kernel would not spend.
+class stopwatch {
 public:
-	Stopwatch() { clock_gettime(CLOCK_MONOTONIC, &start); }
-	~Stopwatch()
+	stopwatch() { clock_gettime(CLOCK_MONOTONIC, &start); }
+	~stopwatch()
 	{
-		KeepErrno keep;
+		keep_errno keep;
 		static uint64_t *const counter = map_clock();
 		struct timespec end;
+		uint64_t spent;
 
 		if (!counter)
 			return;
 		clock_gettime(CLOCK_MONOTONIC, &end);
-		__atomic_add_fetch(counter,
-				   (end.tv_sec - start.tv_sec) * 1000000000ull +
-					   end.tv_nsec - start.tv_nsec,
-				   __ATOMIC_RELAXED);
+		spent = (end.tv_sec - start.tv_sec) * 1000000000ull +
+		    end.tv_nsec - start.tv_nsec;
+		__atomic_add_fetch(counter, spent, __ATOMIC_RELAXED);
 	}
-	Stopwatch(const Stopwatch &) = delete;
-	Stopwatch &operator=(const Stopwatch &) = delete;
+	stopwatch(const stopwatch &) = delete;
+	stopwatch &operator=(const stopwatch &) = delete;
 
 private:
 	struct timespec start;
@@ -192,7 +186,7 @@ state_path()
 }
 
 [[noreturn]] void
-die(const Error &e)
+die(const state_error &e)
 {
 	std::string where = state_path();
 
@@ -203,11 +197,11 @@ die(const Error &e)
 	_exit(EX_CONFIG);
 }
 
-/* A broken state file is a broken test: stop it loudly. */
+// A broken state file is a broken test: stop it loudly.
 void
-load_or_die(LockedFile &file, State &state)
+load_or_die(locked_file &file, kernel_state &state)
 {
-	Error e;
+	state_error e;
 
 	if (!file.load(state, e))
 		die(e);
@@ -220,20 +214,20 @@ same_time(const struct timespec &a, const struct timespec &b)
 }
 
 bool
-unchanged(const Filter &f, const struct stat &st)
+unchanged(const route_filter &f, const struct stat &st)
 {
 	return f.valid && f.dev == st.st_dev && f.ino == st.st_ino &&
 	       f.size == st.st_size && same_time(f.mtime, st.st_mtim) &&
 	       same_time(f.ctime, st.st_ctim);
 }
 
-Filter
+route_filter
 load_filter(const char *path)
 {
-	LockedFile file(path);
-	State state;
+	locked_file file(path);
+	kernel_state state;
 	struct stat st;
-	Filter f;
+	route_filter f;
 
 	if (!file.is_open() || !file.identity(st))
 		return f;
@@ -251,7 +245,7 @@ load_filter(const char *path)
 	return f;
 }
 
-/* No host's real mixer may answer in place of a simulated one. */
+// No host's real mixer may answer in place of a simulated one.
 bool
 looks_like_mixer(const char *path)
 {
@@ -267,45 +261,43 @@ has_prefix(const char *path, const std::string &prefix)
 	return strncmp(path, prefix.c_str(), prefix.size()) == 0;
 }
 
-Route
-route_in(const Filter &f, const char *path)
+route
+route_in(const route_filter &f, const char *path)
 {
 	if (!f.valid)
-		return Route::pass;
+		return route::pass;
 	if (looks_like_mixer(path))
-		return Route::simulate;
+		return route::simulate;
 	for (const auto &n : f.nodes) {
 		if (n == path)
-			return Route::simulate;
+			return route::simulate;
 	}
 	for (const auto &h : f.hides) {
 		if (has_prefix(path, h))
-			return Route::hide;
+			return route::hide;
 	}
 	for (const auto &w : f.watches) {
 		if (has_prefix(path, w))
-			return Route::watch;
+			return route::watch;
 	}
-	return Route::pass;
+	return route::pass;
 }
 
-/*
- * Costs one stat() while the state file stays as it was.  The guard is
- * let go while the state file is locked, to keep the order of the two.
- */
-Route
+// Costs one stat() while the state file stays as it was. The guard is
+// let go while the state file is locked, to keep the order of the two.
+route
 route_of(const char *path)
 {
-	KeepErrno keep;
+	keep_errno keep;
 	const char *state = state_path();
 	struct stat st;
 
 	if (!path || !state || stat(state, &st) < 0)
-		return Route::pass;
+		return route::pass;
 	std::unique_lock<std::mutex> hold(guard);
 	if (!unchanged(filter(), st)) {
 		hold.unlock();
-		Filter fresh = load_filter(state);
+		route_filter fresh = load_filter(state);
 		hold.lock();
 		filter() = fresh;
 	}
@@ -313,7 +305,7 @@ route_of(const char *path)
 }
 
 void
-append_log(const State &state, const std::string &line)
+append_log(const kernel_state &state, const std::string &line)
 {
 	if (state.log.empty())
 		return;
@@ -348,7 +340,7 @@ word(int value)
 	return hex(static_cast<unsigned>(value), 8);
 }
 
-/* A descriptor of ours closed behind our back may be reused: drop it. */
+// A descriptor of ours closed behind our back may be reused: drop it.
 void
 forget(int fd)
 {
@@ -366,13 +358,13 @@ remember(int fd, const std::string &path)
 	if (fstat(fd, &st) < 0)
 		return;
 	std::lock_guard<std::mutex> hold(guard);
-	descriptors()[fd] = Descriptor{ path, st.st_rdev };
+	descriptors()[fd] = node_descriptor{ path, st.st_rdev };
 }
 
 bool
 node_of(int fd, std::string &path)
 {
-	KeepErrno keep;
+	keep_errno keep;
 	struct stat st;
 	std::lock_guard<std::mutex> hold(guard);
 	auto &table = descriptors();
@@ -403,13 +395,13 @@ take_node(int fd, std::string &path)
 	return true;
 }
 
-/* Logs a watched open, or one of a hidden path as "hide PATH". */
+// Logs a watched open, or one of a hidden path as "hide PATH".
 void
 log_watch(const char *path, const char *what = "watch ")
 {
-	KeepErrno keep;
-	LockedFile file(state_path());
-	State state;
+	keep_errno keep;
+	locked_file file(state_path());
+	kernel_state state;
 
 	if (!file.is_open())
 		return;
@@ -417,7 +409,7 @@ log_watch(const char *path, const char *what = "watch ")
 	append_log(state, std::string(what) + path);
 }
 
-/* A hidden path does not exist, as far as the program can tell. */
+// A hidden path does not exist, as far as the program can tell.
 int
 hidden(const char *path)
 {
@@ -426,25 +418,25 @@ hidden(const char *path)
 	return -1;
 }
 
-/* Status flags worth keeping on the stand-in descriptor. */
+// Status flags worth keeping on the stand-in descriptor.
 int
 node_flags(int flags)
 {
 	return O_RDWR | (flags & (O_CLOEXEC | O_NONBLOCK));
 }
 
-/* False when the state file has gone and the open must pass through. */
+// False when the state file has gone and the open must pass through.
 bool
 open_locked(const char *path, int flags, int &fd, int &error)
 {
-	Stopwatch watch;
-	LockedFile file(state_path());
-	State state;
+	stopwatch watch;
+	locked_file file(state_path());
+	kernel_state state;
 
 	if (!file.is_open())
 		return false;
 	load_or_die(file, state);
-	const Node *n = state.find_node(path);
+	const mixer_node *n = state.find_node(path);
 	fd = -1;
 	error = ENOENT;
 	if (n && n->failure("open")) {
@@ -458,7 +450,7 @@ open_locked(const char *path, int flags, int &fd, int &error)
 	return true;
 }
 
-/* The descriptor is remembered only once the state file is unlocked. */
+// The descriptor is remembered only once the state file is unlocked.
 template <typename Pass>
 int
 open_node(const char *path, int flags, Pass pass)
@@ -486,14 +478,14 @@ int
 intercept_open(const char *path, int flags, Pass pass)
 {
 	switch (route_of(path)) {
-	case Route::simulate:
+	case route::simulate:
 		return open_node(path, flags, pass);
-	case Route::watch:
+	case route::watch:
 		log_watch(path);
 		break;
-	case Route::hide:
+	case route::hide:
 		return hidden(path);
-	case Route::pass:
+	case route::pass:
 		break;
 	}
 	int fd = pass();
@@ -501,7 +493,7 @@ intercept_open(const char *path, int flags, Pass pass)
 	return fd;
 }
 
-/* Opens through the libc function fn, whose arguments are args. */
+// Opens through the libc function fn, whose arguments are args.
 template <typename Fn, typename... Args>
 int
 open_through(Fn fn, const char *path, int flags, Args... args)
@@ -512,14 +504,13 @@ open_through(Fn fn, const char *path, int flags, Args... args)
 }
 
 FILE *
-intercept_fopen(FILE *(*pass)(const char *, const char *), const char *path,
-		const char *mode)
+intercept_fopen(fopen_fn pass, const char *path, const char *mode)
 {
 	switch (route_of(path)) {
-	case Route::watch:
+	case route::watch:
 		log_watch(path);
 		break;
-	case Route::hide:
+	case route::hide:
 		hidden(path);
 		return nullptr;
 	default:
@@ -543,10 +534,10 @@ mode_of(int flags, va_list ap)
 	return 0;
 }
 
-Reply
+reply
 fail(int error, const std::string &text)
 {
-	Reply r;
+	reply r;
 
 	r.rc = -1;
 	r.error = error;
@@ -554,36 +545,36 @@ fail(int error, const std::string &text)
 	return r;
 }
 
-Reply
+reply
 succeed(const std::string &text)
 {
-	Reply r;
+	reply r;
 
 	r.text = text;
 	return r;
 }
 
-/* The requests that only read a node-wide mask. */
-struct Query {
+// The requests that only read a node-wide mask.
+struct mask_query {
 	unsigned long request;
 	const char *name;
-	int (*value)(const Node &);
+	int (*value)(const mixer_node &);
 };
 
-const Query queries[] = {
+const mask_query queries[] = {
 	{ SOUND_MIXER_READ_DEVMASK, "DEVMASK",
-	  [](const Node &n) { return n.devmask(); } },
+	  [](const mixer_node &n) { return n.devmask(); } },
 	{ SOUND_MIXER_READ_RECMASK, "RECMASK",
-	  [](const Node &n) { return n.recmask; } },
+	  [](const mixer_node &n) { return n.recmask; } },
 	{ SOUND_MIXER_READ_RECSRC, "RECSRC",
-	  [](const Node &n) { return n.recsrc; } },
+	  [](const mixer_node &n) { return n.recsrc; } },
 	{ SOUND_MIXER_READ_STEREODEVS, "STEREODEVS",
-	  [](const Node &n) { return n.devmask(); } },
-	{ SOUND_MIXER_READ_CAPS, "CAPS", [](const Node &) { return 0; } },
+	  [](const mixer_node &n) { return n.devmask(); } },
+	{ SOUND_MIXER_READ_CAPS, "CAPS", [](const mixer_node &) { return 0; } },
 };
 
-Reply
-query(const Node &n, const Query &q, int *arg)
+reply
+query(const mixer_node &n, const mask_query &q, int *arg)
 {
 	if (!arg)
 		return fail(EFAULT, q.name);
@@ -593,12 +584,12 @@ query(const Node &n, const Query &q, int *arg)
 	return succeed(std::string(q.name) + " = " + word(*arg));
 }
 
-Reply
-read_level(const Node &n, int channel, int *arg)
+reply
+read_level(const mixer_node &n, int channel, int *arg)
 {
 	std::string name = channel_name(channel);
 	std::string text = "READ(" + name + ")";
-	const Level &l = n.channels[channel];
+	const channel_level &l = n.channels[channel];
 
 	if (!arg)
 		return fail(EFAULT, text);
@@ -610,12 +601,12 @@ read_level(const Node &n, int channel, int *arg)
 	return succeed(text + " = " + word(*arg));
 }
 
-Reply
-write_level(Node &n, int channel, int *arg)
+reply
+write_level(mixer_node &n, int channel, int *arg)
 {
 	std::string name = channel_name(channel);
 	std::string text = "WRITE(" + name + ")";
-	Level &l = n.channels[channel];
+	channel_level &l = n.channels[channel];
 
 	if (!arg)
 		return fail(EFAULT, text);
@@ -626,15 +617,15 @@ write_level(Node &n, int channel, int *arg)
 		return fail(EINVAL, text);
 	l.left = *arg & 0xff;
 	l.right = (*arg >> 8) & 0xff;
-	/* OSS answers with the level it kept. */
+	// OSS answers with the level it kept.
 	*arg = l.left | l.right << 8;
-	Reply r = succeed(text + " = 0");
+	reply r = succeed(text + " = 0");
 	r.changed = true;
 	return r;
 }
 
-Reply
-write_recsrc(Node &n, int *arg)
+reply
+write_recsrc(mixer_node &n, int *arg)
 {
 	std::string text = "WRITE_RECSRC";
 
@@ -644,15 +635,15 @@ write_recsrc(Node &n, int *arg)
 	if (int error = n.failure("WRITE_RECSRC"))
 		return fail(error, text);
 	n.recsrc = *arg;
-	Reply r = succeed(text + " = 0");
+	reply r = succeed(text + " = 0");
 	r.changed = true;
 	return r;
 }
 
-Reply
-simulate_ioctl(Node &n, unsigned long request, int *arg)
+reply
+simulate_ioctl(mixer_node &n, unsigned long request, int *arg)
 {
-	/* Like the kernel, which takes the request as a 32-bit command. */
+	// Like the kernel, which takes the request as a 32-bit command.
 	request = static_cast<unsigned int>(request);
 	for (const auto &q : queries) {
 		if (request == q.request)
@@ -672,18 +663,21 @@ simulate_ioctl(Node &n, unsigned long request, int *arg)
 int
 ioctl_node(const std::string &path, unsigned long request, void *arg)
 {
-	Stopwatch watch;
-	LockedFile file(state_path());
-	State state;
+	stopwatch watch;
+	locked_file file(state_path());
+	kernel_state state;
 
 	if (!file.is_open()) {
 		errno = ENXIO;
 		return -1;
 	}
 	load_or_die(file, state);
-	Node *n = state.find_node(path);
-	Reply r = n ? simulate_ioctl(*n, request, static_cast<int *>(arg)) :
-		      fail(ENXIO, hex(request, 0));
+	mixer_node *n = state.find_node(path);
+	reply r;
+	if (n)
+		r = simulate_ioctl(*n, request, static_cast<int *>(arg));
+	else
+		r = fail(ENXIO, hex(request, 0));
 	if (r.changed)
 		file.save(state);
 	append_log(state, "ioctl " + path + " " + r.text);
@@ -695,10 +689,10 @@ ioctl_node(const std::string &path, unsigned long request, void *arg)
 void
 log_close(const std::string &path, int fd)
 {
-	KeepErrno keep;
-	Stopwatch watch;
-	LockedFile file(state_path());
-	State state;
+	keep_errno keep;
+	stopwatch watch;
+	locked_file file(state_path());
+	kernel_state state;
 
 	if (!file.is_open())
 		return;
@@ -706,7 +700,7 @@ log_close(const std::string &path, int fd)
 	append_log(state, "close " + path + " " + std::to_string(fd));
 }
 
-/* BSD's sysctl: the old value goes out only if the buffer can hold it. */
+// BSD's sysctl: the old value goes out only if the buffer can hold it.
 int
 copy_out(int value, void *oldp, size_t *oldlenp)
 {
@@ -721,8 +715,8 @@ copy_out(int value, void *oldp, size_t *oldlenp)
 	return 0;
 }
 
-Reply
-read_unit(const State &s, void *oldp, size_t *oldlenp)
+reply
+read_unit(const kernel_state &s, void *oldp, size_t *oldlenp)
 {
 	if (!s.has_unit)
 		return fail(ENOENT, "");
@@ -733,8 +727,8 @@ read_unit(const State &s, void *oldp, size_t *oldlenp)
 	return succeed(" = " + std::to_string(s.unit));
 }
 
-Reply
-write_unit(State &s, void *oldp, size_t *oldlenp, int value)
+reply
+write_unit(kernel_state &s, void *oldp, size_t *oldlenp, int value)
 {
 	std::string text = " " + std::to_string(value);
 	int error = !s.has_unit ? ENOENT : s.unit_fail_write;
@@ -745,15 +739,15 @@ write_unit(State &s, void *oldp, size_t *oldlenp, int value)
 		error = copy_out(s.unit, oldp, oldlenp);
 	if (error)
 		return fail(error, text);
-	Reply r = succeed(text + " = " + std::to_string(s.unit));
+	reply r = succeed(text + " = " + std::to_string(s.unit));
 	s.unit = value;
 	r.changed = true;
 	return r;
 }
 
-/* Reply texts here start with the blank that follows the name. */
-Reply
-simulate_sysctl(State &s, const char *name, void *oldp, size_t *oldlenp,
+// Reply texts here start with the blank that follows the name.
+reply
+simulate_sysctl(kernel_state &s, const char *name, void *oldp, size_t *oldlenp,
 		const void *newp, size_t newlen)
 {
 	int value = 0;
@@ -775,7 +769,7 @@ simulate_sysctl(State &s, const char *name, void *oldp, size_t *oldlenp,
 INTERPOSE int
 open(const char *path, int flags, ...)
 {
-	static auto pass_fn = real<int (*)(const char *, int, ...)>("open");
+	static auto pass_fn = real<open_fn>("open");
 	va_list ap;
 
 	va_start(ap, flags);
@@ -787,7 +781,7 @@ open(const char *path, int flags, ...)
 INTERPOSE int
 open64(const char *path, int flags, ...)
 {
-	static auto pass_fn = real<int (*)(const char *, int, ...)>("open64");
+	static auto pass_fn = real<open_fn>("open64");
 	va_list ap;
 
 	va_start(ap, flags);
@@ -799,7 +793,7 @@ open64(const char *path, int flags, ...)
 INTERPOSE int
 __open_2(const char *path, int flags)
 {
-	static auto pass_fn = real<int (*)(const char *, int)>("__open_2");
+	static auto pass_fn = real<open_2_fn>("__open_2");
 
 	return open_through(pass_fn, path, flags, path, flags);
 }
@@ -807,7 +801,7 @@ __open_2(const char *path, int flags)
 INTERPOSE int
 __open64_2(const char *path, int flags)
 {
-	static auto pass_fn = real<int (*)(const char *, int)>("__open64_2");
+	static auto pass_fn = real<open_2_fn>("__open64_2");
 
 	return open_through(pass_fn, path, flags, path, flags);
 }
@@ -815,8 +809,7 @@ __open64_2(const char *path, int flags)
 INTERPOSE int
 openat(int dirfd, const char *path, int flags, ...)
 {
-	static auto pass_fn =
-		real<int (*)(int, const char *, int, ...)>("openat");
+	static auto pass_fn = real<openat_fn>("openat");
 	va_list ap;
 
 	va_start(ap, flags);
@@ -828,8 +821,7 @@ openat(int dirfd, const char *path, int flags, ...)
 INTERPOSE int
 openat64(int dirfd, const char *path, int flags, ...)
 {
-	static auto pass_fn =
-		real<int (*)(int, const char *, int, ...)>("openat64");
+	static auto pass_fn = real<openat_fn>("openat64");
 	va_list ap;
 
 	va_start(ap, flags);
@@ -841,8 +833,7 @@ openat64(int dirfd, const char *path, int flags, ...)
 INTERPOSE int
 __openat_2(int dirfd, const char *path, int flags)
 {
-	static auto pass_fn =
-		real<int (*)(int, const char *, int)>("__openat_2");
+	static auto pass_fn = real<openat_2_fn>("__openat_2");
 
 	return open_through(pass_fn, path, flags, dirfd, path, flags);
 }
@@ -850,8 +841,7 @@ __openat_2(int dirfd, const char *path, int flags)
 INTERPOSE int
 __openat64_2(int dirfd, const char *path, int flags)
 {
-	static auto pass_fn =
-		real<int (*)(int, const char *, int)>("__openat64_2");
+	static auto pass_fn = real<openat_2_fn>("__openat64_2");
 
 	return open_through(pass_fn, path, flags, dirfd, path, flags);
 }
@@ -859,8 +849,7 @@ __openat64_2(int dirfd, const char *path, int flags)
 INTERPOSE FILE *
 fopen(const char *path, const char *mode)
 {
-	static auto pass_fn =
-		real<FILE *(*)(const char *, const char *)>("fopen");
+	static auto pass_fn = real<fopen_fn>("fopen");
 
 	return intercept_fopen(pass_fn, path, mode);
 }
@@ -868,8 +857,7 @@ fopen(const char *path, const char *mode)
 INTERPOSE FILE *
 fopen64(const char *path, const char *mode)
 {
-	static auto pass_fn =
-		real<FILE *(*)(const char *, const char *)>("fopen64");
+	static auto pass_fn = real<fopen_fn>("fopen64");
 
 	return intercept_fopen(pass_fn, path, mode);
 }
@@ -912,15 +900,15 @@ sysctlbyname(const char *name, void *oldp, size_t *oldlenp,
 		errno = ENOENT;
 		return -1;
 	}
-	Stopwatch watch;
-	LockedFile file(path);
-	State state;
+	stopwatch watch;
+	locked_file file(path);
+	kernel_state state;
 	if (!file.is_open()) {
 		errno = ENOENT;
 		return -1;
 	}
 	load_or_die(file, state);
-	Reply r = simulate_sysctl(state, name, oldp, oldlenp, newp, newlen);
+	reply r = simulate_sysctl(state, name, oldp, oldlenp, newp, newlen);
 	if (r.changed)
 		file.save(state);
 	append_log(state, std::string("sysctl ") + name + r.text);

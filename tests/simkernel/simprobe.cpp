@@ -1,9 +1,7 @@
-/*
- * simprobe: the calls the shell test needs that no stock tool makes,
- * made the way the program makes them: sysctlbyname bound weakly, a mixer
- * used through open, ioctl and close, children forked by a threaded
- * program.
- */
+// simprobe: the calls the shell test needs that no stock tool makes,
+// made the way the program makes them: sysctlbyname bound weakly, a mixer
+// used through open, ioctl and close, children forked by a threaded
+// program.
 #include <sys/ioctl.h>
 #include <sys/soundcard.h>
 #include <sys/wait.h>
@@ -26,7 +24,7 @@ extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
 
 namespace {
 
-/* Prints the value read, or the old value when one is written. */
+// Prints the value read, or the old value when one is written.
 int
 unit(int argc, char **argv)
 {
@@ -45,7 +43,7 @@ unit(int argc, char **argv)
 	return 0;
 }
 
-/* Writes pcm, then asks for something no mixer knows. */
+// Writes pcm, then asks for something no mixer knows.
 int
 mixer(int argc, char **argv)
 {
@@ -66,7 +64,7 @@ mixer(int argc, char **argv)
 	return 0;
 }
 
-/* Forks while another thread is in and out of the simulated kernel. */
+// Forks while another thread is in and out of the simulated kernel.
 int
 forks(int argc, char **argv)
 {

@@ -17,12 +17,12 @@ namespace {
 
 const char *const names[nchannels] = SOUND_DEVICE_NAMES;
 
-struct ErrnoName {
+struct named_errno {
 	int value;
 	const char *name;
 };
 
-const ErrnoName errno_names[] = {
+const named_errno errno_names[] = {
 	{ EPERM, "EPERM" },	{ ENOENT, "ENOENT" },	{ EINTR, "EINTR" },
 	{ EIO, "EIO" },		{ ENXIO, "ENXIO" },	{ EBADF, "EBADF" },
 	{ EAGAIN, "EAGAIN" },	{ ENOMEM, "ENOMEM" },	{ EACCES, "EACCES" },
@@ -32,16 +32,16 @@ const ErrnoName errno_names[] = {
 	{ EOPNOTSUPP, "EOPNOTSUPP" },
 };
 
-/* The requests a fail line may name besides READ and WRITE. */
+// The requests a fail line may name besides READ and WRITE.
 const char *const failable[] = {
 	"open", "DEVMASK", "RECMASK", "RECSRC", "STEREODEVS", "CAPS",
 	"WRITE_RECSRC",
 };
 
-using Words = std::vector<std::string>;
+using word_list = std::vector<std::string>;
 
-struct Parser {
-	State &state;
+struct parser {
+	kernel_state &state;
 	int node;
 };
 
@@ -64,7 +64,7 @@ bad_errno(const std::string &word)
 }
 
 std::string
-parse_level(const Words &w, Level &level)
+parse_level(const word_list &w, channel_level &level)
 {
 	if (!parse_number(w[2], 0, 255, level.left) ||
 	    !parse_number(w[3], 0, 255, level.right))
@@ -74,28 +74,28 @@ parse_level(const Words &w, Level &level)
 }
 
 std::string
-on_log(Parser &p, const Words &w)
+on_log(parser &p, const word_list &w)
 {
 	p.state.log = w[1];
 	return "";
 }
 
 std::string
-on_watch(Parser &p, const Words &w)
+on_watch(parser &p, const word_list &w)
 {
 	p.state.watches.push_back(w[1]);
 	return "";
 }
 
 std::string
-on_hide(Parser &p, const Words &w)
+on_hide(parser &p, const word_list &w)
 {
 	p.state.hides.push_back(w[1]);
 	return "";
 }
 
 std::string
-on_node(Parser &p, const Words &w)
+on_node(parser &p, const word_list &w)
 {
 	if (p.state.find_node(w[1]))
 		return "node '" + w[1] + "' given twice";
@@ -106,7 +106,7 @@ on_node(Parser &p, const Words &w)
 }
 
 std::string
-on_channel(Parser &p, const Words &w)
+on_channel(parser &p, const word_list &w)
 {
 	int i = channel_index(w[1]);
 
@@ -116,7 +116,7 @@ on_channel(Parser &p, const Words &w)
 }
 
 std::string
-on_mask(int &mask, const Words &w)
+on_mask(int &mask, const word_list &w)
 {
 	if (!parse_number(w[1], 0, INT_MAX, mask))
 		return "bad mask '" + w[1] + "'";
@@ -124,13 +124,13 @@ on_mask(int &mask, const Words &w)
 }
 
 std::string
-on_recmask(Parser &p, const Words &w)
+on_recmask(parser &p, const word_list &w)
 {
 	return on_mask(p.state.nodes[p.node].recmask, w);
 }
 
 std::string
-on_recsrc(Parser &p, const Words &w)
+on_recsrc(parser &p, const word_list &w)
 {
 	return on_mask(p.state.nodes[p.node].recsrc, w);
 }
@@ -146,7 +146,7 @@ is_failable(const std::string &what)
 }
 
 std::string
-on_fail(Parser &p, const Words &w)
+on_fail(parser &p, const word_list &w)
 {
 	std::string key = w[1];
 	bool by_channel = key == "READ" || key == "WRITE";
@@ -168,7 +168,7 @@ on_fail(Parser &p, const Words &w)
 }
 
 std::string
-on_unit(Parser &p, const Words &w)
+on_unit(parser &p, const word_list &w)
 {
 	if (!parse_number(w[1], INT_MIN, INT_MAX, p.state.unit))
 		return "bad unit '" + w[1] + "'";
@@ -177,7 +177,7 @@ on_unit(Parser &p, const Words &w)
 }
 
 std::string
-on_unit_fail(Parser &p, const Words &w)
+on_unit_fail(parser &p, const word_list &w)
 {
 	int *slot;
 
@@ -193,7 +193,7 @@ on_unit_fail(Parser &p, const Words &w)
 }
 
 std::string
-on_unit_refuse(Parser &p, const Words &w)
+on_unit_refuse(parser &p, const word_list &w)
 {
 	int value, error;
 
@@ -205,15 +205,15 @@ on_unit_refuse(Parser &p, const Words &w)
 	return "";
 }
 
-struct Keyword {
+struct keyword {
 	const char *word;
 	size_t min_args;
 	size_t max_args;
 	bool in_node;
-	std::string (*handle)(Parser &, const Words &);
+	std::string (*handle)(parser &, const word_list &);
 };
 
-const Keyword keywords[] = {
+const keyword keywords[] = {
 	{ "log", 1, 1, false, on_log },
 	{ "watch", 1, 1, false, on_watch },
 	{ "hide", 1, 1, false, on_hide },
@@ -227,11 +227,11 @@ const Keyword keywords[] = {
 	{ "unit-refuse", 2, 2, false, on_unit_refuse },
 };
 
-/* A word starting with '#' comments out the rest of its line. */
-Words
+// A word starting with '#' comments out the rest of its line.
+word_list
 split(const std::string &line)
 {
-	Words words;
+	word_list words;
 	size_t at = 0;
 
 	for (;;) {
@@ -245,7 +245,7 @@ split(const std::string &line)
 }
 
 std::string
-parse_line(Parser &p, const Words &w)
+parse_line(parser &p, const word_list &w)
 {
 	for (const auto &k : keywords) {
 		if (w[0] != k.word)
@@ -271,11 +271,11 @@ hex(int value)
 }
 
 void
-format_node(const Node &n, std::string &out)
+format_node(const mixer_node &n, std::string &out)
 {
 	out += "node " + n.path + "\n";
 	for (int i = 0; i < nchannels; i++) {
-		const Level &l = n.channels[i];
+		const channel_level &l = n.channels[i];
 		if (l.present)
 			out += std::string("channel ") + names[i] + " " +
 			       std::to_string(l.left) + " " +
@@ -290,7 +290,7 @@ format_node(const Node &n, std::string &out)
 } // namespace
 
 int
-Node::devmask() const
+mixer_node::devmask() const
 {
 	int mask = 0;
 
@@ -302,15 +302,15 @@ Node::devmask() const
 }
 
 int
-Node::failure(const std::string &key) const
+mixer_node::failure(const std::string &key) const
 {
 	auto f = fails.find(key);
 
 	return f == fails.end() ? 0 : f->second;
 }
 
-Node *
-State::find_node(const std::string &path)
+mixer_node *
+kernel_state::find_node(const std::string &path)
 {
 	for (auto &n : nodes) {
 		if (n.path == path)
@@ -320,7 +320,7 @@ State::find_node(const std::string &path)
 }
 
 int
-State::refusal(int value) const
+kernel_state::refusal(int value) const
 {
 	for (const auto &r : unit_refuse) {
 		if (r.first == value)
@@ -369,15 +369,16 @@ parse_number(const std::string &word, long low, long high, int &value)
 		base = 16;
 		s += 2;
 	}
-	/* strtoul would take blanks, a second sign and octal. */
+	// strtoul would take blanks, a second sign and octal.
 	if (!isxdigit(static_cast<unsigned char>(*s)))
 		return false;
 	errno = 0;
 	unsigned long magnitude = strtoul(s, &end, base);
 	if (*end != '\0' || errno != 0 || magnitude > LONG_MAX)
 		return false;
-	long v = negative ? -static_cast<long>(magnitude) :
-			    static_cast<long>(magnitude);
+	long v = static_cast<long>(magnitude);
+	if (negative)
+		v = -v;
 	if (v < low || v > high)
 		return false;
 	value = static_cast<int>(v);
@@ -385,17 +386,17 @@ parse_number(const std::string &word, long low, long high, int &value)
 }
 
 bool
-parse_state(const std::string &text, State &state, Error &error)
+parse_state(const std::string &text, kernel_state &state, state_error &error)
 {
-	Parser p{ state, -1 };
+	parser p{ state, -1 };
 	size_t at = 0;
 
-	state = State();
+	state = kernel_state();
 	for (int line = 1; at < text.size(); line++) {
 		size_t end = text.find('\n', at);
 		if (end == std::string::npos)
 			end = text.size();
-		Words w = split(text.substr(at, end - at));
+		word_list w = split(text.substr(at, end - at));
 		at = end + 1;
 		if (w.empty())
 			continue;
@@ -410,7 +411,7 @@ parse_state(const std::string &text, State &state, Error &error)
 }
 
 std::string
-format_state(const State &state)
+format_state(const kernel_state &state)
 {
 	std::string out = "# simkernel state\n";
 
@@ -472,7 +473,7 @@ files_mutex()
 	return m;
 }
 
-LockedFile::LockedFile(const char *path)
+locked_file::locked_file(const char *path)
 	: hold(files_mutex()), fd(raw_open(path, O_RDWR | O_CLOEXEC))
 {
 	if (fd < 0)
@@ -486,15 +487,15 @@ LockedFile::LockedFile(const char *path)
 	}
 }
 
-LockedFile::~LockedFile()
+locked_file::~locked_file()
 {
-	/* Closing the descriptor drops the lock. */
+	// Closing the descriptor drops the lock.
 	if (fd >= 0)
 		raw_close(fd);
 }
 
 bool
-LockedFile::load(State &state, Error &error)
+locked_file::load(kernel_state &state, state_error &error)
 {
 	std::string text;
 	char buf[4096];
@@ -516,14 +517,14 @@ LockedFile::load(State &state, Error &error)
 }
 
 bool
-LockedFile::save(const State &state)
+locked_file::save(const kernel_state &state)
 {
 	return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
 	       write_all(fd, format_state(state));
 }
 
 bool
-LockedFile::identity(struct stat &info) const
+locked_file::identity(struct stat &info) const
 {
 	return fstat(fd, &info) == 0;
 }
