@@ -183,6 +183,25 @@ drain(int fd)
 	return text;
 }
 
+// The variables of the test's own environment that the program inherits
+// unless the test gives them.
+static const char *const inherited[] = {
+	"SIMKERNEL_STATE",
+	"LD_PRELOAD",
+	"TMPDIR",
+	"XAUTHORITY",
+	"LSAN_OPTIONS",
+	"UBSAN_OPTIONS",
+};
+
+// Makes the child uid, with no supplementary groups; false when that fails.
+static bool
+become(uid_t uid)
+{
+	return setgroups(0, NULL) != -1 && setgid(uid) != -1 &&
+	    setuid(uid) != -1;
+}
+
 program_run
 run_program(const std::vector<std::string> &args,
     const std::map<std::string, std::string> &env, const run_limits &limits)
@@ -194,9 +213,7 @@ run_program(const std::vector<std::string> &args,
 	program_run run;
 	pid_t pid;
 
-	for (const char *name :
-	    { "SIMKERNEL_STATE", "LD_PRELOAD", "TMPDIR", "XAUTHORITY",
-		"LSAN_OPTIONS", "UBSAN_OPTIONS" })
+	for (const char *name : inherited)
 		if (getenv(name) != NULL && all.count(name) == 0)
 			all[name] = getenv(name);
 	for (const auto &kv : all)
@@ -216,8 +233,7 @@ run_program(const std::vector<std::string> &args,
 		dup2(errp[1], 2);
 		close(out[0]);
 		close(errp[0]);
-		if (limits.uid != (uid_t)-1 && (setgroups(0, NULL) == -1 ||
-		    setgid(limits.uid) == -1 || setuid(limits.uid) == -1))
+		if (limits.uid != (uid_t)-1 && !become(limits.uid))
 			_exit(126);
 		execve(argv[0], argv.data(), envp.data());
 		_exit(127);
@@ -229,7 +245,9 @@ run_program(const std::vector<std::string> &args,
 	// waits for them to be read.
 	run.out = drain(out[0]);
 	run.err = drain(errp[0]);
-	run.status = WIFEXITED(status) ? WEXITSTATUS(status) :
-	    128 + WTERMSIG(status);
+	if (WIFEXITED(status))
+		run.status = WEXITSTATUS(status);
+	else
+		run.status = 128 + WTERMSIG(status);
 	return run;
 }
