@@ -16,9 +16,10 @@ namespace {
 [[noreturn]] void
 usage()
 {
-	fprintf(stderr, "usage: simctl set node channel left right\n"
-			"       simctl get node channel\n"
-			"       simctl unit\n");
+	fprintf(stderr,
+	    "usage: simctl set node channel left right\n"
+	    "       simctl get node channel\n"
+	    "       simctl unit\n");
 	exit(EX_USAGE);
 }
 
@@ -30,8 +31,7 @@ load(locked_file &file, const char *path, kernel_state &state)
 	if (!file.is_open())
 		err(EX_NOINPUT, "%s", path);
 	if (!file.load(state, e))
-		errx(EX_DATAERR, "%s:%d: %s", path, e.line,
-		     e.message.c_str());
+		errx(EX_DATAERR, "%s:%d: %s", path, e.line, e.message.c_str());
 }
 
 channel_level &

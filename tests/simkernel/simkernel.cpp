@@ -146,7 +146,7 @@ map_clock()
 		return nullptr;
 	if (ftruncate(fd, sizeof(uint64_t)) == 0)
 		counter = mmap(nullptr, sizeof(uint64_t),
-			       PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+		    PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
 	raw_close(fd);
 	if (counter == MAP_FAILED)
 		return nullptr;
@@ -193,7 +193,7 @@ die(const state_error &e)
 	if (e.line > 0)
 		where += ":" + std::to_string(e.line);
 	write_all(STDERR_FILENO,
-		  "simkernel: " + where + ": " + e.message + "\n");
+	    "simkernel: " + where + ": " + e.message + "\n");
 	_exit(EX_CONFIG);
 }
 
@@ -217,8 +217,8 @@ bool
 unchanged(const route_filter &f, const struct stat &st)
 {
 	return f.valid && f.dev == st.st_dev && f.ino == st.st_ino &&
-	       f.size == st.st_size && same_time(f.mtime, st.st_mtim) &&
-	       same_time(f.ctime, st.st_ctim);
+	    f.size == st.st_size && same_time(f.mtime, st.st_mtim) &&
+	    same_time(f.ctime, st.st_ctim);
 }
 
 route_filter
@@ -310,7 +310,7 @@ append_log(const kernel_state &state, const std::string &line)
 	if (state.log.empty())
 		return;
 	int fd = raw_open(state.log.c_str(),
-			  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+	    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 	if (fd < 0)
 		return;
 	write_all(fd, line + "\n");
@@ -445,8 +445,8 @@ open_locked(const char *path, int flags, int &fd, int &error)
 		fd = raw_open("/dev/null", node_flags(flags));
 		error = errno;
 	}
-	append_log(state, std::string("open ") + path + " = " +
-				  outcome(fd, error));
+	append_log(state,
+	    std::string("open ") + path + " = " + outcome(fd, error));
 	return true;
 }
 
@@ -498,9 +498,8 @@ template <typename Fn, typename... Args>
 int
 open_through(Fn fn, const char *path, int flags, Args... args)
 {
-	return intercept_open(path, flags, [=] {
-		return fn ? fn(args...) : missing();
-	});
+	return intercept_open(path, flags,
+	    [=] { return fn ? fn(args...) : missing(); });
 }
 
 FILE *
@@ -563,13 +562,13 @@ struct mask_query {
 
 const mask_query queries[] = {
 	{ SOUND_MIXER_READ_DEVMASK, "DEVMASK",
-	  [](const mixer_node &n) { return n.devmask(); } },
+	    [](const mixer_node &n) { return n.devmask(); } },
 	{ SOUND_MIXER_READ_RECMASK, "RECMASK",
-	  [](const mixer_node &n) { return n.recmask; } },
+	    [](const mixer_node &n) { return n.recmask; } },
 	{ SOUND_MIXER_READ_RECSRC, "RECSRC",
-	  [](const mixer_node &n) { return n.recsrc; } },
+	    [](const mixer_node &n) { return n.recsrc; } },
 	{ SOUND_MIXER_READ_STEREODEVS, "STEREODEVS",
-	  [](const mixer_node &n) { return n.devmask(); } },
+	    [](const mixer_node &n) { return n.devmask(); } },
 	{ SOUND_MIXER_READ_CAPS, "CAPS", [](const mixer_node &) { return 0; } },
 };
 
@@ -748,13 +747,13 @@ write_unit(kernel_state &s, void *oldp, size_t *oldlenp, int value)
 // Reply texts here start with the blank that follows the name.
 reply
 simulate_sysctl(kernel_state &s, const char *name, void *oldp, size_t *oldlenp,
-		const void *newp, size_t newlen)
+    const void *newp, size_t newlen)
 {
 	int value = 0;
 
 	if (newp && newlen != sizeof value)
 		return fail(strcmp(name, unit_name) ? ENOENT : EINVAL,
-			    " len=" + std::to_string(newlen));
+		    " len=" + std::to_string(newlen));
 	if (newp)
 		memcpy(&value, newp, sizeof value);
 	if (strcmp(name, unit_name) != 0)
@@ -891,8 +890,8 @@ close(int fd)
 }
 
 INTERPOSE int
-sysctlbyname(const char *name, void *oldp, size_t *oldlenp,
-	     const void *newp, size_t newlen)
+sysctlbyname(const char *name, void *oldp, size_t *oldlenp, const void *newp,
+    size_t newlen)
 {
 	const char *path = state_path();
 

@@ -20,7 +20,7 @@
 #include <thread>
 
 extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
-			    size_t) __attribute__((weak));
+    size_t) __attribute__((weak));
 
 namespace {
 
@@ -35,8 +35,7 @@ unit(int argc, char **argv)
 	if (!sysctlbyname)
 		errx(EX_UNAVAILABLE, "no sysctlbyname");
 	if (sysctlbyname("hw.snd.default_unit", &old, &len,
-			 argc > 2 ? &value : nullptr,
-			 argc > 2 ? sizeof value : 0) < 0)
+		argc > 2 ? &value : nullptr, argc > 2 ? sizeof value : 0) < 0)
 		printf("-1 %s\n", strerror(errno));
 	else
 		printf("%d\n", old);
@@ -103,5 +102,5 @@ main(int argc, char **argv)
 	if (argc > 1 && strcmp(argv[1], "forks") == 0)
 		return forks(argc, argv);
 	errx(EX_USAGE,
-	     "usage: simprobe unit [value] | mixer node word | forks node");
+	    "usage: simprobe unit [value] | mixer node word | forks node");
 }

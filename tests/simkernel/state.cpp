@@ -23,18 +23,34 @@ struct named_errno {
 };
 
 const named_errno errno_names[] = {
-	{ EPERM, "EPERM" },	{ ENOENT, "ENOENT" },	{ EINTR, "EINTR" },
-	{ EIO, "EIO" },		{ ENXIO, "ENXIO" },	{ EBADF, "EBADF" },
-	{ EAGAIN, "EAGAIN" },	{ ENOMEM, "ENOMEM" },	{ EACCES, "EACCES" },
-	{ EFAULT, "EFAULT" },	{ EBUSY, "EBUSY" },	{ ENODEV, "ENODEV" },
-	{ EINVAL, "EINVAL" },	{ ENOTTY, "ENOTTY" },	{ ENOSPC, "ENOSPC" },
-	{ EROFS, "EROFS" },	{ ENOSYS, "ENOSYS" },
+	{ EPERM, "EPERM" },
+	{ ENOENT, "ENOENT" },
+	{ EINTR, "EINTR" },
+	{ EIO, "EIO" },
+	{ ENXIO, "ENXIO" },
+	{ EBADF, "EBADF" },
+	{ EAGAIN, "EAGAIN" },
+	{ ENOMEM, "ENOMEM" },
+	{ EACCES, "EACCES" },
+	{ EFAULT, "EFAULT" },
+	{ EBUSY, "EBUSY" },
+	{ ENODEV, "ENODEV" },
+	{ EINVAL, "EINVAL" },
+	{ ENOTTY, "ENOTTY" },
+	{ ENOSPC, "ENOSPC" },
+	{ EROFS, "EROFS" },
+	{ ENOSYS, "ENOSYS" },
 	{ EOPNOTSUPP, "EOPNOTSUPP" },
 };
 
 // The requests a fail line may name besides READ and WRITE.
 const char *const failable[] = {
-	"open", "DEVMASK", "RECMASK", "RECSRC", "STEREODEVS", "CAPS",
+	"open",
+	"DEVMASK",
+	"RECMASK",
+	"RECSRC",
+	"STEREODEVS",
+	"CAPS",
 	"WRITE_RECSRC",
 };
 
@@ -253,7 +269,7 @@ parse_line(parser &p, const word_list &w)
 		size_t args = w.size() - 1;
 		if (args < k.min_args || args > k.max_args)
 			return std::string("wrong number of words for ") +
-			       k.word;
+			    k.word;
 		if (k.in_node && p.node < 0)
 			return std::string(k.word) + " before any node";
 		return k.handle(p, w);
@@ -278,8 +294,8 @@ format_node(const mixer_node &n, std::string &out)
 		const channel_level &l = n.channels[i];
 		if (l.present)
 			out += std::string("channel ") + names[i] + " " +
-			       std::to_string(l.left) + " " +
-			       std::to_string(l.right) + "\n";
+			    std::to_string(l.left) + " " +
+			    std::to_string(l.right) + "\n";
 	}
 	out += "recmask " + hex(n.recmask) + "\n";
 	out += "recsrc " + hex(n.recsrc) + "\n";
@@ -425,13 +441,13 @@ format_state(const kernel_state &state)
 		out += "unit " + std::to_string(state.unit) + "\n";
 	if (state.unit_fail_read)
 		out += "unit-fail read " + errno_name(state.unit_fail_read) +
-		       "\n";
+		    "\n";
 	if (state.unit_fail_write)
-		out += "unit-fail write " +
-		       errno_name(state.unit_fail_write) + "\n";
+		out += "unit-fail write " + errno_name(state.unit_fail_write) +
+		    "\n";
 	for (const auto &r : state.unit_refuse)
 		out += "unit-refuse " + std::to_string(r.first) + " " +
-		       errno_name(r.second) + "\n";
+		    errno_name(r.second) + "\n";
 	for (const auto &n : state.nodes)
 		format_node(n, out);
 	return out;
@@ -440,8 +456,8 @@ format_state(const kernel_state &state)
 int
 raw_open(const char *path, int flags, int mode)
 {
-	return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags,
-					mode));
+	return static_cast<int>(
+	    syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 int
@@ -474,7 +490,7 @@ files_mutex()
 }
 
 locked_file::locked_file(const char *path)
-	: hold(files_mutex()), fd(raw_open(path, O_RDWR | O_CLOEXEC))
+    : hold(files_mutex()), fd(raw_open(path, O_RDWR | O_CLOEXEC))
 {
 	if (fd < 0)
 		return;
@@ -520,7 +536,7 @@ bool
 locked_file::save(const kernel_state &state)
 {
 	return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
-	       write_all(fd, format_state(state));
+	    write_all(fd, format_state(state));
 }
 
 bool

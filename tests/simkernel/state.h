@@ -62,7 +62,8 @@ bool parse_number(const std::string &word, long low, long high, int &value);
 const char *channel_name(int index);
 std::string errno_name(int error);
 
-bool parse_state(const std::string &text, kernel_state &state, state_error &error);
+bool parse_state(const std::string &text, kernel_state &state,
+    state_error &error);
 std::string format_state(const kernel_state &state);
 
 // Raw opens and closes: inside the preload library the libc names are

@@ -49,7 +49,7 @@ private:
 };
 
 struct program_run {
-	int status;		// exit status, or 128 + signal
+	int status; // exit status, or 128 + signal
 	std::string out, err;
 	// Open descriptors after one second and at the end, when asked for.
 	int early_fds = -1, late_fds = -1;
