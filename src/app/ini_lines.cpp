@@ -1,5 +1,6 @@
 #include "app/ini_lines.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -48,6 +49,36 @@ find_chars_or_comment(char *s, const char *chars)
 // name is anywhere near LONGEST_NAME long.
 enum { LONGEST_TEXT = sizeof settings.font - 1, LONGEST_NAME = 32 };
 
+// The separator of a name/value line: the first "=" before an inline
+// comment, or else the first ":" before it. Anything else where neither
+// is found.
+static char *
+find_separator(char *line)
+{
+	char *end = find_chars_or_comment(line, "=");
+
+	return *end == '=' ? end : find_chars_or_comment(line, ":");
+}
+
+static bool
+is_separator(char c)
+{
+	return c == '=' || c == ':';
+}
+
+// A ":" before the "=" belongs to the name, which then matches no key; the
+// parser would split the line at the ":" instead.
+static bool
+name_has_colon(char *line)
+{
+	char *sep;
+
+	if (*line == '[' || *line == ';' || *line == '#')
+		return false;
+	sep = find_separator(line);
+	return *sep == '=' && memchr(line, ':', (size_t)(sep - line)) != NULL;
+}
+
 // Stands in for a value the parser cannot take whole: it converts to the
 // same number and is still too long for every text field.
 static void
@@ -73,37 +104,46 @@ long_value_stand_in(const char *value, char *out)
 	out[n + LONGEST_TEXT + 1] = '\0';
 }
 
-// Rewrites a line longer than the parser's buffer into a short line that the
-// parser reads to the same effect: the same section (a long section name
-// matches none, cut or not), the same name and value, or a bad line.
+// A section line too long for the parser, as one of at most room bytes:
+// the same section, or the empty one, under which no key is known, when
+// the name is too long to be one of ours or the line too long to be said.
+// Without a "]" it is a bad line, which leaves the section as it is.
 static void
-shorten_line(char *line, char *out, int size)
+shorten_section(char *line, char *out, size_t room)
 {
-	char *end, *name, *value;
-	char stand_in[16 + LONGEST_TEXT];
+	char *end = find_chars_or_comment(line + 1, "]");
+	size_t len;
 
-	strip_trailing_space(line);
-	if (*line == ';' || *line == '#') {
-		snprintf(out, size, "%s", "");
-		return;
-	}
-	if (*line == '[') {
-		end = find_chars_or_comment(line + 1, "]");
-		if (*end == ']') {
-			*end = '\0';
-			snprintf(out, size, "[%.*s]", LONGEST_NAME, line + 1);
-		} else
-			snprintf(out, size, "%s", "[");
-		return;
-	}
-	end = find_chars_or_comment(line, "=:");
-	if (*end != '=' && *end != ':') {
-		snprintf(out, size, "%s", "[");
+	if (*end != ']') {
+		*out = '\0';
 		return;
 	}
 	*end = '\0';
-	strip_trailing_space(name = line);
-	value = end + 1;
+	len = strlen(line + 1);
+	if (len > LONGEST_NAME || len + 2 > room)
+		snprintf(out, room + 1, "[]");
+	else
+		snprintf(out, room + 1, "[%s]", line + 1);
+}
+
+// A name/value line too long for the parser, as one of at most room bytes
+// that sets the same key to the same effect, or as nothing. A name too long
+// to be a key gives nothing rather than a cut name, which the parser would
+// strip of its trailing blanks and might then take for a key.
+static void
+shorten_pair(char *line, char *out, size_t room)
+{
+	char *sep = find_separator(line), *value;
+	char stand_in[16 + LONGEST_TEXT];
+
+	*out = '\0';
+	if (!is_separator(*sep))
+		return;
+	*sep = '\0';
+	strip_trailing_space(line);
+	if (strlen(line) > LONGEST_NAME)
+		return;
+	value = sep + 1;
 	*find_chars_or_comment(value, NULL) = '\0';
 	value = skip_space(value);
 	strip_trailing_space(value);
@@ -111,26 +151,52 @@ shorten_line(char *line, char *out, int size)
 		long_value_stand_in(value, stand_in);
 		value = stand_in;
 	}
-	snprintf(out, size, "%.*s=%s", LONGEST_NAME, name, value);
+	if (strlen(line) + 1 + strlen(value) <= room)
+		snprintf(out, room + 1, "%s=%s", line, value);
+}
+
+// Rewrites a line longer than room bytes into one the parser can take
+// whole. Where even that does not fit, the line sets nothing: a key is
+// lost then, never moved to another section or made up.
+static void
+shorten_line(char *line, char *out, size_t room)
+{
+	if (*line == '[')
+		shorten_section(line, out, room);
+	else if (*line == ';' || *line == '#')
+		*out = '\0';
+	else
+		shorten_pair(line, out, room);
 }
 
 char *
 read_line(char *str, int num, void *stream)
 {
 	line_reader *reader = (line_reader *)stream;
-	char piece[1000], *line;
+	char piece[1000], shortened[sizeof piece], *line;
+	size_t room;
 
+	if (num < 5)
+		return NULL;
+	// The text, its line feed and the terminator, with a byte to spare.
+	room = (size_t)num - 3;
 	if (!reader->started) {
 		reader->started = true;
-		str[0] = '\0';
-		return str;
+		return strcpy(str, "\n");
 	}
-	if (fgets(piece, sizeof piece, reader->file) == NULL)
+	if (fgets(piece, sizeof piece, reader->file) == NULL) {
+		if (ferror(reader->file))
+			reader->error = errno;
 		return NULL;
+	}
 	line = skip_space(piece);
-	if (strlen(line) < (size_t)num)
-		strcpy(str, line);
-	else
-		shorten_line(line, str, num);
+	strip_trailing_space(line);
+	if (name_has_colon(line))
+		*line = '\0';
+	if (strlen(line) > room) {
+		shorten_line(line, shortened, room);
+		line = shortened;
+	}
+	snprintf(str, (size_t)num, "%s\n", line);
 	return str;
 }

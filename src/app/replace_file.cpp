@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
-// Where the file really lives: a symbolic link stays, its target is replaced.
+// Where the file really lives: a symbolic link stays, its target is written.
 static int
 link_target(const char *path, std::string *target)
 {
@@ -35,17 +36,16 @@ link_target(const char *path, std::string *target)
 	return -1;
 }
 
-static mode_t
-file_mode(const char *target)
+// Closes fd and gives back result, with the errno of the first failure.
+static int
+close_after(int fd, int result)
 {
-	struct stat st;
-	mode_t mask;
+	int saved = errno;
 
-	if (stat(target, &st) == 0)
-		return st.st_mode & 07777;
-	mask = umask(0);
-	umask(mask);
-	return 0666 & ~mask;
+	if (close(fd) == -1 && result == 0)
+		return -1;
+	errno = saved;
+	return result;
 }
 
 static int
@@ -59,45 +59,126 @@ write_all(int fd, const char *text, size_t len)
 	return 0;
 }
 
-// Writes text to fd, syncs and closes it; the first error is the one left
-// in errno.
+// As a plain open for writing would: the text goes to the device or FIFO,
+// or over the file's old content, where every name of it sees it.
 static int
-finish_file(int fd, const char *text, size_t len, mode_t mode)
+write_in_place(int fd, const struct stat &st, const char *text, size_t len)
 {
-	int result = write_all(fd, text, len) == 0 && fchmod(fd, mode) == 0 &&
-	    fsync(fd) == 0 ? 0 : -1;
-	int saved = errno;
-
-	if (close(fd) == -1 && result == 0)
+	if (!S_ISREG(st.st_mode))
+		return write_all(fd, text, len);
+	if (write_all(fd, text, len) == -1 || ftruncate(fd, (off_t)len) == -1)
 		return -1;
-	errno = saved;
-	return result;
+	return fsync(fd);
 }
 
+// The temporary file beside the target. Its name is fixed, so that one an
+// interrupted Save left behind is found and removed here.
 static int
-replace_target(const std::string &target, const char *text, size_t len)
+create_temp(const std::string &temp, mode_t mode)
 {
-	std::string temp = target + ".XXXXXX";
-	int fd, saved;
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
 
-	if ((fd = mkstemp(&temp[0])) == -1)
+	if (fd == -1 && errno == EEXIST && unlink(temp.c_str()) == 0)
+		fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+	return fd;
+}
+
+// The owner may only be given by root; the group by its members. Without
+// the group the replacement would lose what the old file gave to others.
+static bool
+take_attributes(int fd, const struct stat &old)
+{
+	if (fchown(fd, old.st_uid, old.st_gid) == -1 &&
+	    fchown(fd, (uid_t)-1, old.st_gid) == -1)
+		return false;
+	return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// The rename lasts only once the directory is on disk too. A file system
+// that cannot sync a directory says EINVAL, which is no failure to save.
+static int
+sync_directory(const std::string &target)
+{
+	std::string dir = target.substr(0, target.rfind('/') + 1);
+	int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+
+	if (fd == -1)
 		return -1;
-	if (finish_file(fd, text, len, file_mode(target.c_str())) == -1 ||
+	if (fsync(fd) == -1 && errno != EINVAL)
+		return close_after(fd, -1);
+	return close_after(fd, 0);
+}
+
+// Writes, syncs and closes the temporary file fd, then renames it over the
+// target; the temporary file goes on any failure.
+static int
+finish_replacement(int fd, const std::string &temp, const std::string &target,
+    const char *text, size_t len)
+{
+	int result = write_all(fd, text, len) == 0 ? fsync(fd) : -1, saved;
+
+	if (close_after(fd, result) == -1 ||
 	    rename(temp.c_str(), target.c_str()) == -1) {
 		saved = errno;
 		unlink(temp.c_str());
 		errno = saved;
 		return -1;
 	}
-	return 0;
+	return sync_directory(target);
+}
+
+// A regular file with one name, open for writing in fd: replaced where a
+// temporary file with its attributes can be made beside it, else written
+// in place.
+static int
+replace_target(int fd, const struct stat &st, const std::string &target,
+    const char *text, size_t len)
+{
+	std::string temp = target + ".tmp";
+	int temp_fd = create_temp(temp, 0600);
+
+	if (temp_fd != -1 && !take_attributes(temp_fd, st)) {
+		close(temp_fd);
+		unlink(temp.c_str());
+		temp_fd = -1;
+	}
+	if (temp_fd == -1)
+		return close_after(fd, write_in_place(fd, st, text, len));
+	close(fd);
+	return finish_replacement(temp_fd, temp, target, text, len);
+}
+
+// No file yet: it is made whole under its name, with the mode the umask
+// leaves.
+static int
+create_target(const std::string &target, const char *text, size_t len)
+{
+	std::string temp = target + ".tmp";
+	int fd = create_temp(temp, 0666);
+
+	if (fd == -1)
+		return -1;
+	return finish_replacement(fd, temp, target, text, len);
 }
 
 int
 replace_file(const char *path, const char *text, size_t len)
 {
 	std::string target;
+	struct stat st;
+	int fd;
 
 	if (link_target(path, &target) == -1)
 		return -1;
-	return replace_target(target, text, len);
+	// Without O_NONBLOCK a FIFO that no one reads would hold Save up; it
+	// fails with ENXIO instead.
+	fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+	if (fd == -1)
+		return errno == ENOENT ? create_target(target, text, len) : -1;
+	if (fstat(fd, &st) == -1 ||
+	    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
+		return close_after(fd, -1);
+	if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
+		return close_after(fd, write_in_place(fd, st, text, len));
+	return replace_target(fd, st, target, text, len);
 }

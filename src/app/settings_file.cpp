@@ -105,23 +105,72 @@ config_handler(void *user, const char *section, const char *name,
 	return 1;
 }
 
+static const GdkColor white = { 0, 65535, 65535, 65535 };
+
+// First run: leave an empty file to edit. A link that leads nowhere is
+// something the user put there, and is left alone.
 static void
-read_settings_file(config_values *values)
+create_settings_file()
 {
-	line_reader reader = { fopen(settings.rcfile, "r"), false };
 	struct stat st;
 	int fd;
 
-	if (reader.file != NULL) {
-		ini_parse_stream(read_line, &reader, config_handler, values);
-		fclose(reader.file);
-		return;
-	}
-	// First run: leave an empty file to edit. One that exists but cannot
-	// be read is left alone.
-	if (lstat(settings.rcfile, &st) == -1 && errno == ENOENT &&
-	    (fd = open(settings.rcfile, O_WRONLY | O_CREAT | O_EXCL, 0666)) != -1)
+	if (lstat(settings.rcfile, &st) == 0) {
+		errno = ENOENT;
+		warn("%s", settings.rcfile);
+	} else if ((fd = open(settings.rcfile, O_WRONLY | O_CREAT | O_EXCL,
+		       0666)) != -1)
 		close(fd);
+}
+
+// Only a regular file is read, and opening it does not wait: a FIFO or a
+// device would hold up the start-up for ever.
+static FILE *
+open_settings_file()
+{
+	int fd = open(settings.rcfile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+	struct stat st;
+	FILE *file;
+
+	if (fd == -1) {
+		if (errno == ENOENT)
+			create_settings_file();
+		else
+			warn("%s", settings.rcfile);
+		return NULL;
+	}
+	if (fstat(fd, &st) == -1)
+		warn("%s", settings.rcfile);
+	else if (S_ISDIR(st.st_mode)) {
+		errno = EISDIR;
+		warn("%s", settings.rcfile);
+	} else if (!S_ISREG(st.st_mode))
+		warnx("%s: not a regular file", settings.rcfile);
+	else if ((file = fdopen(fd, "r")) != NULL)
+		return file;
+	else
+		warn("%s", settings.rcfile);
+	close(fd);
+	return NULL;
+}
+
+// A file that fails part way through counts as unreadable: what was read
+// of it is dropped.
+static void
+read_settings_file(config_values *values)
+{
+	line_reader reader = { open_settings_file(), false, 0 };
+
+	if (reader.file == NULL)
+		return;
+	ini_parse_stream(read_line, &reader, config_handler, values);
+	fclose(reader.file);
+	if (reader.error != 0) {
+		errno = reader.error;
+		warn("%s", settings.rcfile);
+		*values = config_values{};
+		settings.color = white;
+	}
 }
 
 void
@@ -129,7 +178,7 @@ load_settings()
 {
 	config_values values{};
 
-	settings.color = GdkColor{ 0, 65535, 65535, 65535 };
+	settings.color = white;
 	if (settings.rcfile[0] != '\0')
 		read_settings_file(&values);
 	if (values.device[0] == '\0')

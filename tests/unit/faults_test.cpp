@@ -223,7 +223,8 @@ TEST_F(unprivileged, UnreadableSettingsAreLeftAlone)
 	chmod((home / ".tonvalerc").c_str(), 0);
 	program_run r = run({ { "HOME", home.path() } });
 	EXPECT_EQ(r.status, 143);
-	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.err, "tonvale: " + home / ".tonvalerc" +
+		": Permission denied\n");
 	EXPECT_EQ(read_file(home / ".tonvalerc"), "[mixer]\nout = 3\n");
 }
 

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "app/settings_file.h"
@@ -178,12 +184,36 @@ const file_case file_cases[] = {
 	    with({ { "color", "2147483648,65535,65535,65535" } }) },
 	{ "LongSectionLineAfterBracketStillOpens",
 	    "[mixer]" + std::string(300, 'x') + "\nout = 3\n", with({ { "out", "3" } }) },
+	// A name too long to be a key stays too long, blanks and all.
+	{ "BlanksInsideNameMakeNoKey",
+	    "[mixer]\nphonehead" + std::string(40, ' ') + "x = 4" +
+		std::string(200, ' ') + "\n",
+	    defaults },
+	{ "LongNameMakesNoKey",
+	    "[mixer]\nphonehead" + std::string(40, ' ') + "x = 4 ;" +
+		std::string(200, 'c') + "\n",
+	    defaults },
+	{ "LongDeviceNameOpensNothing",
+	    "[general]\ndevice" + std::string(40, ' ') + "x = /dev/dsp ;" +
+		std::string(200, 'c') + "\n",
+	    defaults },
+	// The separator is the first "=", so the ":" is part of the name.
+	{ "ColonBeforeEqualsBelongsToName",
+	    "[general]\ndevice:x = /dev/dsp\n[mixer]\nout:1=2\n", defaults },
+	{ "LastLineWithoutLineFeed", "[mixer]\nout = 3",
+	    with({ { "out", "3" } }) },
 	{ "TextsThatFitExactly",
 	    "[general]\ndevice = /" + std::string(53, 'd') +
 		"\n[window]\nfont = " + std::string(99, 'f') + "\n",
 	    with({ { "device", "/" + std::string(53, 'd') },
 		{ "font", std::string(99, 'f') } }) },
 };
+
+void
+PrintTo(const file_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class settings_file_cases : public settings_file,
 			    public testing::WithParamInterface<file_case> {
@@ -306,14 +336,54 @@ entries(const std::string &dir)
 	return names;
 }
 
-[[noreturn]] void
-write_with_size_limit(rlim_t bytes)
-{
-	struct rlimit limit = { bytes, bytes };
+struct child_run {
+	int status;	 // exit status, or 128 + signal
+	std::string err; // standard error
+};
 
-	signal(SIGXFSZ, SIG_IGN);
-	setrlimit(RLIMIT_FSIZE, &limit);
-	exit(write_settings() == -1 && errno == EFBIG ? 0 : 1);
+bool
+nobody_exists()
+{
+	return getuid() == 0 && getpwnam("nobody") != NULL;
+}
+
+// Runs fn in a child process, as the user nobody when as_nobody, for five
+// seconds at most: a call that hangs ends with 128 + SIGALRM.
+child_run
+in_child(const std::function<int()> &fn, bool as_nobody = false)
+{
+	FILE *err = tmpfile();
+	pid_t pid = fork();
+	int status;
+
+	if (pid == 0) {
+		struct passwd *pw = getpwnam("nobody");
+
+		dup2(fileno(err), 2);
+		if (as_nobody && (setgroups(0, NULL) == -1 ||
+		    setgid(pw->pw_gid) == -1 || setuid(pw->pw_uid) == -1))
+			_exit(99);
+		alarm(5);
+		_exit(fn());
+	}
+	waitpid(pid, &status, 0);
+	child_run r = { WIFEXITED(status) ? WEXITSTATUS(status) :
+				     128 + WTERMSIG(status), "" };
+	char text[4096];
+	size_t n;
+	rewind(err);
+	while ((n = fread(text, 1, sizeof text, err)) > 0)
+		r.err.append(text, n);
+	fclose(err);
+	return r;
+}
+
+// Save in a child, which tells errno by its exit status.
+child_run
+save_in_child(bool as_nobody = false)
+{
+	return in_child([] { return write_settings() == 0 ? 0 : errno; },
+	    as_nobody);
 }
 
 TEST_F(settings_file, FullDiskLeavesOldFile)
@@ -322,7 +392,13 @@ TEST_F(settings_file, FullDiskLeavesOldFile)
 	write_file(rcfile(), old);
 	load_settings();
 	// A file size limit fails the write as a full disk would.
-	EXPECT_EXIT(write_with_size_limit(16), testing::ExitedWithCode(0), "");
+	child_run r = in_child([] {
+		struct rlimit limit = { 16, 16 };
+		signal(SIGXFSZ, SIG_IGN);
+		setrlimit(RLIMIT_FSIZE, &limit);
+		return write_settings() == 0 ? 0 : errno;
+	});
+	EXPECT_EQ(r.status, EFBIG);
 	EXPECT_EQ(read_file(rcfile()), old);
 	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
 }
@@ -338,6 +414,343 @@ TEST_F(settings_file, FailedRenameLeavesOldFile)
 	EXPECT_EQ(read_file(rcfile() + "/keep"), "x");
 	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
 }
+
+struct stat
+stat_of(const std::string &path, bool follow = true)
+{
+	struct stat st = {};
+
+	if ((follow ? stat : lstat)(path.c_str(), &st) == -1)
+		ADD_FAILURE() << path << ": " << strerror(errno);
+	return st;
+}
+
+std::function<void(const std::string &)>
+link_to(const char *target)
+{
+	return [target](const std::string &rcfile) {
+		ASSERT_EQ(symlink(target, rcfile.c_str()), 0);
+	};
+}
+
+struct unreadable_case {
+	const char *name;
+	bool as_nobody;
+	std::function<void(const std::string &rcfile)> make;
+	std::string reason; // after the program's name and the file's
+};
+
+const unreadable_case unreadable_cases[] = {
+	{ "FifoIsNotWaitedFor", false,
+	    [](const std::string &rcfile) {
+		    ASSERT_EQ(mkfifo(rcfile.c_str(), 0644), 0);
+	    },
+	    "not a regular file" },
+	{ "EndlessDeviceIsNotRead", false, link_to("/dev/zero"),
+	    "not a regular file" },
+	{ "EmptyDeviceIsNotRead", false, link_to("/dev/null"),
+	    "not a regular file" },
+	{ "Directory", false,
+	    [](const std::string &rcfile) {
+		    ASSERT_EQ(mkdir(rcfile.c_str(), 0755), 0);
+	    },
+	    "Is a directory" },
+	// Reading a process's memory at address 0 fails.
+	{ "ReadFails", false, link_to("/proc/self/mem"), "Input/output error" },
+	{ "DanglingLink", false, link_to("nowhere"),
+	    "No such file or directory" },
+	{ "NoReadPermission", true,
+	    [](const std::string &rcfile) {
+		    write_file(rcfile, "[mixer]\nout = 3\n");
+		    ASSERT_EQ(chmod(rcfile.c_str(), 0), 0);
+	    },
+	    "Permission denied" },
+};
+
+void
+PrintTo(const unreadable_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class unreadable_settings : public settings_file,
+			    public testing::WithParamInterface<unreadable_case> {
+};
+
+// One warning names the file, the defaults apply and the file stays.
+TEST_P(unreadable_settings, WarnOnceAndRunOnDefaults)
+{
+	const unreadable_case &c = GetParam();
+	if (c.as_nobody && !nobody_exists())
+		GTEST_SKIP() << "needs root and the user nobody";
+	if (c.name == std::string("ReadFails") && !exists("/proc/self/mem"))
+		GTEST_SKIP() << "needs /proc/self/mem";
+	if (c.as_nobody)
+		chmod(home.path().c_str(), 0755);
+	c.make(rcfile());
+	struct stat before = stat_of(rcfile(), false);
+
+	child_run r = in_child([] {
+		load_settings();
+		return dump_settings() == defaults ? 0 : 1;
+	}, c.as_nobody);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.err, std::string(progname()) + ": " + rcfile() + ": " +
+		c.reason + "\n");
+	struct stat after = stat_of(rcfile(), false);
+	EXPECT_EQ(after.st_mode, before.st_mode);
+	EXPECT_EQ(after.st_size, before.st_size);
+	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(, unreadable_settings,
+    testing::ValuesIn(unreadable_cases),
+    [](const testing::TestParamInfo<unreadable_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+// What Save of the defaults writes.
+const std::string saved =
+    "[general]\ndevice = /dev/mixer\n\n[mixer]\nphonehead = 0\n"
+    "phoneviasysctl = 0\nout = 0\n\n[window]\npixel = 0\nred = 65535\n"
+    "green = 65535\nblue = 65535\nfont = Sans 8\n";
+
+// What a case makes and what it looks at afterwards.
+struct save_bench {
+	std::string home, rcfile;
+	ino_t inode = 0;	// of the file as made
+	int reader = -1;	// a FIFO's reading end
+	uid_t nobody = 0;
+	gid_t nogroup = 0;
+
+	std::string operator/(const std::string &name) const
+	{
+		return home + "/" + name;
+	}
+	// The old file, "old" in it, owned by nobody when as_nobody.
+	void
+	old_file(mode_t mode, bool owned_by_nobody = false)
+	{
+		write_file(rcfile, "old");
+		if (owned_by_nobody)
+			chown(rcfile.c_str(), nobody, nogroup);
+		chmod(rcfile.c_str(), mode);
+		inode = stat_of(rcfile).st_ino;
+	}
+};
+
+struct save_case {
+	const char *name;
+	bool needs_root; // makes device nodes or gives files away
+	bool as_nobody;	 // Save runs as nobody, who owns the home
+	std::function<void(save_bench &)> make;
+	int error; // what Save fails with, 0 when it succeeds
+	std::function<void(const save_bench &)> check;
+};
+
+void
+expect_replaced(const save_bench &b, mode_t mode)
+{
+	struct stat st = stat_of(b.rcfile);
+
+	EXPECT_EQ(read_file(b.rcfile), saved);
+	EXPECT_NE(st.st_ino, b.inode);
+	EXPECT_EQ(st.st_mode & 07777, mode);
+}
+
+void
+expect_written_in_place(const save_bench &b)
+{
+	EXPECT_EQ(read_file(b.rcfile), saved);
+	EXPECT_EQ(stat_of(b.rcfile).st_ino, b.inode);
+}
+
+void
+expect_untouched(const save_bench &b, mode_t mode)
+{
+	struct stat st = stat_of(b.rcfile);
+
+	EXPECT_EQ(st.st_ino, b.inode);
+	EXPECT_EQ(st.st_mode & 07777, mode);
+	EXPECT_EQ(st.st_size, 3);
+}
+
+// The target a link at rcfile leads to, made by node.
+std::function<void(save_bench &)>
+link_to_node(std::function<void(const std::string &)> node)
+{
+	return [node](save_bench &b) {
+		node(b / "node");
+		ASSERT_EQ(symlink("node", b.rcfile.c_str()), 0);
+	};
+}
+
+void
+expect_link_to(const save_bench &b, mode_t type)
+{
+	EXPECT_TRUE(S_ISLNK(stat_of(b.rcfile, false).st_mode));
+	EXPECT_EQ(stat_of(b / "node").st_mode & S_IFMT, type);
+}
+
+void
+make_socket(const std::string &path)
+{
+	struct sockaddr_un addr = {};
+	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+
+	addr.sun_family = AF_UNIX;
+	ASSERT_LT(path.size(), sizeof addr.sun_path);
+	memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+	ASSERT_EQ(bind(fd, (struct sockaddr *)&addr, sizeof addr), 0);
+	close(fd);
+}
+
+const save_case save_cases[] = {
+	{ "RegularFileIsReplacedKeepingMode", false, false,
+	    [](save_bench &b) { b.old_file(0640); }, 0,
+	    [](const save_bench &b) { expect_replaced(b, 0640); } },
+	{ "OwnerAndGroupKept", true, false,
+	    [](save_bench &b) { b.old_file(0600, true); }, 0,
+	    [](const save_bench &b) {
+		    expect_replaced(b, 0600);
+		    EXPECT_EQ(stat_of(b.rcfile).st_uid, b.nobody);
+		    EXPECT_EQ(stat_of(b.rcfile).st_gid, b.nogroup);
+	    } },
+	{ "NoFileYet", false, false, [](save_bench &) {}, 0,
+	    [](const save_bench &b) {
+		    EXPECT_EQ(read_file(b.rcfile), saved);
+		    EXPECT_EQ(entries(b.home),
+			std::vector<std::string>{ ".tonvalerc" });
+	    } },
+	{ "LeftoverTemporaryFileGoes", false, false,
+	    [](save_bench &b) {
+		    b.old_file(0644);
+		    write_file(b.rcfile + ".tmp", "half");
+	    },
+	    0,
+	    [](const save_bench &b) {
+		    expect_replaced(b, 0644);
+		    EXPECT_EQ(entries(b.home),
+			std::vector<std::string>{ ".tonvalerc" });
+	    } },
+	{ "HardLinkWrittenInPlace", false, false,
+	    [](save_bench &b) {
+		    b.old_file(0644);
+		    ASSERT_EQ(link(b.rcfile.c_str(), (b / "other").c_str()), 0);
+	    },
+	    0,
+	    [](const save_bench &b) {
+		    expect_written_in_place(b);
+		    EXPECT_EQ(read_file(b / "other"), saved);
+	    } },
+	// A device of its own with the numbers of /dev/null, so that a Save
+	// that replaced it would not replace the system's.
+	{ "LinkToDeviceWrittenInPlace", true, false,
+	    link_to_node([](const std::string &node) {
+		    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666,
+				  stat_of("/dev/null").st_rdev),
+			0);
+	    }),
+	    0, [](const save_bench &b) { expect_link_to(b, S_IFCHR); } },
+	{ "LinkToFifoWithoutReaderFails", false, false,
+	    link_to_node([](const std::string &node) {
+		    ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
+	    }),
+	    ENXIO, [](const save_bench &b) { expect_link_to(b, S_IFIFO); } },
+	{ "LinkToFifoWithReaderGetsText", false, false,
+	    [](save_bench &b) {
+		    ASSERT_EQ(mkfifo((b / "node").c_str(), 0644), 0);
+		    b.reader = open((b / "node").c_str(), O_RDONLY | O_NONBLOCK);
+		    ASSERT_EQ(symlink("node", b.rcfile.c_str()), 0);
+	    },
+	    0,
+	    [](const save_bench &b) {
+		    char text[1024];
+		    ssize_t n = read(b.reader, text, sizeof text);
+		    EXPECT_EQ(std::string(text, n > 0 ? (size_t)n : 0), saved);
+		    expect_link_to(b, S_IFIFO);
+	    } },
+	{ "LinkToSocketFails", false, false, link_to_node(make_socket), ENXIO,
+	    [](const save_bench &b) { expect_link_to(b, S_IFSOCK); } },
+	{ "ReadOnlyFileRefused", true, true,
+	    [](save_bench &b) { b.old_file(0444, true); }, EACCES,
+	    [](const save_bench &b) { expect_untouched(b, 0444); } },
+	{ "FileWithoutPermissionsRefused", true, true,
+	    [](save_bench &b) { b.old_file(0, true); }, EACCES,
+	    [](const save_bench &b) { expect_untouched(b, 0); } },
+	{ "OtherUsersFileRefused", true, true,
+	    [](save_bench &b) { b.old_file(0644); }, EACCES,
+	    [](const save_bench &b) {
+		    expect_untouched(b, 0644);
+		    EXPECT_EQ(stat_of(b.rcfile).st_uid, 0u);
+	    } },
+	{ "ReadOnlyHomeWritesInPlace", true, true,
+	    [](save_bench &b) {
+		    b.old_file(0644, true);
+		    chmod(b.home.c_str(), 0555);
+	    },
+	    0, expect_written_in_place },
+	// nobody cannot give the replacement the old file's group.
+	{ "GroupOfAnotherWritesInPlace", true, true,
+	    [](save_bench &b) {
+		    b.old_file(0664, true);
+		    chown(b.rcfile.c_str(), (uid_t)-1, 0);
+	    },
+	    0,
+	    [](const save_bench &b) {
+		    expect_written_in_place(b);
+		    EXPECT_EQ(stat_of(b.rcfile).st_gid, 0u);
+	    } },
+};
+
+void
+PrintTo(const save_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class save_targets : public settings_file,
+		     public testing::WithParamInterface<save_case> {
+protected:
+	void
+	TearDown() override
+	{
+		if (bench.reader != -1)
+			close(bench.reader);
+		chmod(home.path().c_str(), 0755);
+	}
+
+	save_bench bench;
+};
+
+TEST_P(save_targets, SaveAsOpeningForWritingAllows)
+{
+	const save_case &c = GetParam();
+	if (c.needs_root && !nobody_exists())
+		GTEST_SKIP() << "needs root and the user nobody";
+	bench.home = home.path();
+	bench.rcfile = rcfile();
+	if (nobody_exists()) {
+		bench.nobody = getpwnam("nobody")->pw_uid;
+		bench.nogroup = getpwnam("nobody")->pw_gid;
+	}
+	if (c.as_nobody)
+		chown(home.path().c_str(), bench.nobody, bench.nogroup);
+	c.make(bench);
+	set_settings_device("/dev/mixer");
+	copy_text(settings.font, sizeof settings.font, "Sans 8");
+	settings.color = GdkColor{ 0, 65535, 65535, 65535 };
+
+	child_run r = save_in_child(c.as_nobody);
+	EXPECT_EQ(r.status, c.error) << strerror(r.status);
+	EXPECT_EQ(r.err, "");
+	c.check(bench);
+}
+
+INSTANTIATE_TEST_SUITE_P(, save_targets, testing::ValuesIn(save_cases),
+    [](const testing::TestParamInfo<save_case> &info) {
+	    return std::string(info.param.name);
+    });
 
 struct home_case {
 	const char *name;
