@@ -44,6 +44,8 @@ fill_general_page(GtkTable *page)
 {
 	device_entry = gtk_entry_new();
 	gtk_entry_set_max_length(GTK_ENTRY(device_entry), 55);
+	// A path pasted from a terminal often brings its line feed along.
+	g_object_set(device_entry, "truncate-multiline", TRUE, NULL);
 	gtk_entry_set_text(GTK_ENTRY(device_entry), settings.device);
 	phoneviasysctl_check = gtk_check_button_new();
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(phoneviasysctl_check),
@@ -77,6 +79,11 @@ fill_window_page(GtkTable *page)
 	gtk_table_attach(page, color_sel, 1, 6, 2, 3, stretch, stretch, 0, 0);
 }
 
+// What the font selection shows on opening, which is settings.font as the
+// selection understands it: "Sans" reads "Sans 0", a style the family
+// lacks becomes its first one, a font not installed "Sans 10".
+static const char font_shown[] = "tonvale-font-shown";
+
 // The font selection finds a font only once it knows its screen, so the
 // name is set after the selection is inside the window.
 static void
@@ -87,6 +94,9 @@ fill_font_page(GtkTable *page)
 	gtk_table_attach(page, font_sel, 1, 6, 5, 6, stretch, stretch, 0, 0);
 	gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
 	    settings.font);
+	g_object_set_data_full(G_OBJECT(font_sel), font_shown,
+	    gtk_font_selection_get_font_name(GTK_FONT_SELECTION(font_sel)),
+	    g_free);
 }
 
 // Alignment 50 by 5: GTK limits both to 1, so the label sits in the lower
@@ -153,23 +163,66 @@ on_settings(GtkMenuItem *, gpointer)
 	gtk_widget_show_all(settings_window);
 }
 
-// A text that does not fit its field is refused, never cut: a cut device
-// path or font name would name something else.
+// The font the user chose, or NULL while the selection still shows what it
+// showed on opening: the stored text then stays as written.
+static gchar *
+chosen_font()
+{
+	gchar *name =
+	    gtk_font_selection_get_font_name(GTK_FONT_SELECTION(font_sel));
+
+	if (strcmp(name, (const char *)g_object_get_data(G_OBJECT(font_sel),
+			     font_shown)) != 0)
+		return name;
+	g_free(name);
+	return NULL;
+}
+
 static bool
-texts_fit(const char *device, const char *font)
+has_size(const char *font_name)
+{
+	PangoFontDescription *font =
+	    pango_font_description_from_string(font_name);
+	bool sized = pango_font_description_get_size(font) > 0;
+
+	pango_font_description_free(font);
+	return sized;
+}
+
+static bool
+has_control_character(const char *text)
+{
+	for (; *text != '\0'; text = g_utf8_next_char(text))
+		if (g_unichar_iscntrl(g_utf8_get_char(text)))
+			return true;
+	return false;
+}
+
+// A text that does not fit its field is refused, never cut: a cut device
+// path or font name would name something else. So is a control character
+// in the path, such as a pasted line feed, which would break the lines of
+// the file, and a chosen font of size 0, which GTK would warn about at
+// every start: the selection shows a stored name without a size so.
+static bool
+texts_acceptable(const char *device, const char *font)
 {
 	const char *problem = NULL;
 
 	if (strlen(device) >= sizeof settings.device)
 		problem = "The mixer device path is longer than 54 bytes.";
-	else if (strlen(font) >= sizeof settings.font)
+	else if (has_control_character(device))
+		problem = "The mixer device path contains a control character.";
+	else if (font != NULL && strlen(font) >= sizeof settings.font)
 		problem = "The font name is longer than 99 bytes.";
+	else if (font != NULL && !has_size(font))
+		problem = "The font size is 0.";
 	if (problem == NULL)
 		return true;
 	run_error_dialog(GTK_WINDOW(settings_window), problem);
 	return false;
 }
 
+// A font of NULL leaves settings.font as it is.
 static void
 store_fields(const char *device, const char *font)
 {
@@ -187,6 +240,8 @@ store_fields(const char *device, const char *font)
 	settings.color.red = color.red;
 	settings.color.green = color.green;
 	settings.color.blue = color.blue;
+	if (font == NULL)
+		return;
 	memset(settings.font, 0, sizeof settings.font);
 	copy_text(settings.font, sizeof settings.font, font);
 }
@@ -212,10 +267,9 @@ void
 save_settings(GtkButton *, gpointer)
 {
 	const char *device = gtk_entry_get_text(GTK_ENTRY(device_entry));
-	gchar *font = gtk_font_selection_get_font_name(
-	    GTK_FONT_SELECTION(font_sel));
+	gchar *font = chosen_font();
 
-	if (!texts_fit(device, font)) {
+	if (!texts_acceptable(device, font)) {
 		g_free(font);
 		return;
 	}

@@ -6,6 +6,7 @@
 
 #include "app/settings_file.h"
 #include "app/state.h"
+#include "app/text.h"
 #include "test_support.h"
 #include "gui.h"
 #include "ui/popup.h"
@@ -245,6 +246,150 @@ TEST_F(settings_window_test, OverLongDeviceIsRefusedNotCut)
 	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
 	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
 	EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/" + accents);
+}
+
+// The file's font line after Save.
+std::string
+saved_font(const std::string &rcfile)
+{
+	std::string text = read_file(rcfile);
+	size_t at = text.find("\nfont = ");
+
+	return at == std::string::npos ? "" :
+	    text.substr(at + 8, text.size() - at - 9);
+}
+
+struct font_case {
+	const char *name;
+	const char *stored;	// settings.font when the window opens
+	const char *chosen;	// picked in the selection; NULL: untouched
+	const char *saved;
+};
+
+// The selection shows "Sans" as "Sans 0", a style the family lacks as
+// another, a font not installed as "Sans 10": none of that is the user's
+// choice.
+const font_case font_cases[] = {
+	{ "UntouchedWithoutSize", "Sans", NULL, "Sans" },
+	{ "UntouchedStyleNotInstalled", "DejaVu Sans Bold Italic 7", NULL,
+	    "DejaVu Sans Bold Italic 7" },
+	{ "UntouchedFontNotInstalled", "Nonesuch Grotesk 9", NULL,
+	    "Nonesuch Grotesk 9" },
+	{ "Chosen", "Sans", "Monospace 11", "Monospace 11" },
+};
+
+void
+PrintTo(const font_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class font_saving : public settings_window_test,
+		    public testing::WithParamInterface<font_case> {
+};
+
+TEST_P(font_saving, StoresOnlyWhatTheUserChose)
+{
+	const font_case &c = GetParam();
+	copy_text(settings.font, sizeof settings.font, c.stored);
+	open();
+	if (c.chosen != NULL)
+		gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
+		    c.chosen);
+	click("Save");
+	EXPECT_EQ(saved_font(home / ".tonvalerc"), c.saved);
+	EXPECT_STREQ(settings.font, c.saved);
+	EXPECT_EQ(current_font(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(, font_saving, testing::ValuesIn(font_cases),
+    [](const testing::TestParamInfo<font_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+struct device_case {
+	const char *name;
+	std::string text;
+	bool refused;
+};
+
+const device_case device_cases[] = {
+	{ "PastedLines", "/dev/mixer\n[mixer]\nphoneviasysctl=1", true },
+	{ "Tab", "/dev/mi\txer1", true },
+	{ "CarriageReturn", "/dev/mixer1\r", true },
+	{ "Delete", "/dev/mixer1\x7f", true },
+	{ "NextLine", "/dev/mixer1\xc2\x85", true },
+	{ "Plain", "/dev/mixer1", false },
+	{ "Accented", "/dev/m\xc3\xa9lange", false },
+};
+
+void
+PrintTo(const device_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class device_saving : public settings_window_test,
+		      public testing::WithParamInterface<device_case> {
+};
+
+TEST_P(device_saving, RefusesControlCharacters)
+{
+	const device_case &c = GetParam();
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), c.text.c_str());
+	std::string text;
+	if (c.refused)
+		answer_error_dialog(&text);
+	click("Save");
+	EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), c.text);
+	if (!c.refused) {
+		EXPECT_EQ(settings.device, c.text);
+		return;
+	}
+	EXPECT_EQ(text, "The mixer device path contains a control character.");
+	EXPECT_STREQ(settings.device, "/dev/mixer");
+	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(, device_saving, testing::ValuesIn(device_cases),
+    [](const testing::TestParamInfo<device_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+// A stored name without a size shows as size 0, which another family
+// chosen keeps: GTK would warn about it at every start.
+TEST_F(settings_window_test, ChosenFontOfSizeZeroIsRefused)
+{
+	copy_text(settings.font, sizeof settings.font, "Sans");
+	open();
+	gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
+	    "Serif 0");
+	std::string text;
+	answer_error_dialog(&text);
+	click("Save");
+	EXPECT_EQ(text, "The font size is 0.");
+	EXPECT_STREQ(settings.font, "Sans");
+	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
+}
+
+TEST_F(settings_window_test, PasteKeepsTheFirstLine)
+{
+	open();
+	gtk_entry_set_text(GTK_ENTRY(device_entry), "");
+	gtk_clipboard_set_text(gtk_widget_get_clipboard(device_entry,
+				   GDK_SELECTION_CLIPBOARD),
+	    "/dev/mixer1\n[mixer]\nphoneviasysctl=1\n", -1);
+	g_signal_emit_by_name(device_entry, "paste-clipboard");
+	for (int i = 0; i < 100 &&
+	     *gtk_entry_get_text(GTK_ENTRY(device_entry)) == '\0'; i++) {
+		settle();
+		g_usleep(10000);
+	}
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)),
+	    "/dev/mixer1");
 }
 
 TEST_F(settings_window_test, EntryTakesAtMost55Characters)
