@@ -11,7 +11,7 @@
 struct line_reader {
 	FILE *file;
 	bool started;
-	int error;	// errno of a failed read, or 0
+	int error; // errno of a failed read, or 0
 };
 
 // An ini_reader over reader->file. The first line handed over is always

@@ -119,7 +119,7 @@ create_settings_file()
 		errno = ENOENT;
 		warn("%s", settings.rcfile);
 	} else if ((fd = open(settings.rcfile, O_WRONLY | O_CREAT | O_EXCL,
-		       0666)) != -1)
+			0666)) != -1)
 		close(fd);
 }
 

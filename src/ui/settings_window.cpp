@@ -168,11 +168,12 @@ on_settings(GtkMenuItem *, gpointer)
 static gchar *
 chosen_font()
 {
-	gchar *name =
-	    gtk_font_selection_get_font_name(GTK_FONT_SELECTION(font_sel));
+	const char *shown =
+	    (const char *)g_object_get_data(G_OBJECT(font_sel), font_shown);
+	gchar *name = gtk_font_selection_get_font_name(
+	    GTK_FONT_SELECTION(font_sel));
 
-	if (strcmp(name, (const char *)g_object_get_data(G_OBJECT(font_sel),
-			     font_shown)) != 0)
+	if (strcmp(name, shown) != 0)
 		return name;
 	g_free(name);
 	return NULL;
@@ -181,8 +182,8 @@ chosen_font()
 static bool
 has_size(const char *font_name)
 {
-	PangoFontDescription *font =
-	    pango_font_description_from_string(font_name);
+	PangoFontDescription *font = pango_font_description_from_string(
+	    font_name);
 	bool sized = pango_font_description_get_size(font) > 0;
 
 	pango_font_description_free(font);

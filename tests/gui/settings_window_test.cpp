@@ -255,14 +255,15 @@ saved_font(const std::string &rcfile)
 	std::string text = read_file(rcfile);
 	size_t at = text.find("\nfont = ");
 
-	return at == std::string::npos ? "" :
+	return at == std::string::npos ?
+	    "" :
 	    text.substr(at + 8, text.size() - at - 9);
 }
 
 struct font_case {
 	const char *name;
-	const char *stored;	// settings.font when the window opens
-	const char *chosen;	// picked in the selection; NULL: untouched
+	const char *stored; // settings.font when the window opens
+	const char *chosen; // picked in the selection; NULL: untouched
 	const char *saved;
 };
 
@@ -285,8 +286,7 @@ PrintTo(const font_case &c, std::ostream *os)
 }
 
 class font_saving : public settings_window_test,
-		    public testing::WithParamInterface<font_case> {
-};
+		    public testing::WithParamInterface<font_case> {};
 
 TEST_P(font_saving, StoresOnlyWhatTheUserChose)
 {
@@ -330,8 +330,7 @@ PrintTo(const device_case &c, std::ostream *os)
 }
 
 class device_saving : public settings_window_test,
-		      public testing::WithParamInterface<device_case> {
-};
+		      public testing::WithParamInterface<device_case> {};
 
 TEST_P(device_saving, RefusesControlCharacters)
 {
@@ -379,12 +378,13 @@ TEST_F(settings_window_test, PasteKeepsTheFirstLine)
 {
 	open();
 	gtk_entry_set_text(GTK_ENTRY(device_entry), "");
-	gtk_clipboard_set_text(gtk_widget_get_clipboard(device_entry,
-				   GDK_SELECTION_CLIPBOARD),
+	gtk_clipboard_set_text(
+	    gtk_widget_get_clipboard(device_entry, GDK_SELECTION_CLIPBOARD),
 	    "/dev/mixer1\n[mixer]\nphoneviasysctl=1\n", -1);
 	g_signal_emit_by_name(device_entry, "paste-clipboard");
-	for (int i = 0; i < 100 &&
-	     *gtk_entry_get_text(GTK_ENTRY(device_entry)) == '\0'; i++) {
+	for (int i = 0;
+	     i < 100 && *gtk_entry_get_text(GTK_ENTRY(device_entry)) == '\0';
+	     i++) {
 		settle();
 		g_usleep(10000);
 	}

@@ -15,7 +15,7 @@ struct lines_case {
 	const char *name;
 	int num;
 	std::string text;
-	std::vector<std::string> lines;	// after the empty first one
+	std::vector<std::string> lines; // after the empty first one
 };
 
 // A name/value line of len bytes.
@@ -25,7 +25,11 @@ pair(size_t len)
 	return "k=" + std::string(len - 2, 'v');
 }
 
-const std::string blanks(size_t n) { return std::string(n, ' '); }
+const std::string
+blanks(size_t n)
+{
+	return std::string(n, ' ');
+}
 
 // What a value too long for the parser becomes: still too long for every
 // text field.
@@ -76,8 +80,7 @@ const lines_case lines_cases[] = {
 	// A buffer larger than a piece: every piece is handed over whole.
 	{ "LargePiece", 4096, pair(999) + "\n", { pair(999) + "\n", "\n" } },
 	{ "LargeNulCutsPiece", 4096,
-	    pair(500) + std::string(1, '\0') + "rest\n",
-	    { pair(500) + "\n" } },
+	    pair(500) + std::string(1, '\0') + "rest\n", { pair(500) + "\n" } },
 };
 
 void
@@ -86,8 +89,7 @@ PrintTo(const lines_case &c, std::ostream *os)
 	*os << c.name;
 }
 
-class ini_lines : public testing::TestWithParam<lines_case> {
-};
+class ini_lines : public testing::TestWithParam<lines_case> {};
 
 TEST_P(ini_lines, EveryLineEndsAndFits)
 {

@@ -124,8 +124,8 @@ const file_case file_cases[] = {
 	{ "NumbersConvertLikeAtoi",
 	    "[mixer]\nphonehead = 0x10\nout = 12abc\nphoneviasysctl = +1\n",
 	    with({ { "out", "12" }, { "phoneviasysctl", "1" } }) },
-	{ "InlineCommentCutsValue",
-	    "[window]\nfont = Sans 9 ; the small one\n", with({ { "font", "Sans 9" } }) },
+	{ "InlineCommentCutsValue", "[window]\nfont = Sans 9 ; the small one\n",
+	    with({ { "font", "Sans 9" } }) },
 	{ "SemicolonWithoutSpaceStays", "[window]\nfont = Sans;9\n",
 	    with({ { "font", "Sans;9" } }) },
 	{ "ValueStartingWithSemicolonStays", "[window]\nfont =;9\n",
@@ -146,7 +146,8 @@ const file_case file_cases[] = {
 	    with({ { "out", "3" } }) },
 	{ "CrLfLineEnds", "[mixer]\r\nout = 3\r\n[window]\r\nfont = Mono 7\r\n",
 	    with({ { "out", "3" }, { "font", "Mono 7" } }) },
-	{ "GlogalVersionChangesNothing", "[glogal]\nversion = 1.0\n", defaults },
+	{ "GlogalVersionChangesNothing", "[glogal]\nversion = 1.0\n",
+	    defaults },
 	{ "LastValueWins", "[mixer]\nout = 1\n[window]\n[mixer]\nout = 2\n",
 	    with({ { "out", "2" } }) },
 	{ "BadLinesAreSkipped", "[mixer]\nno separator\nout = 4\n",
@@ -163,8 +164,8 @@ const file_case file_cases[] = {
 	{ "ByteOrderMarkIsPartOfFirstLine", "\xEF\xBB\xBF[mixer]\nout = 3\n",
 	    defaults },
 	// Lines are read in pieces of 999 bytes, each a line of its own.
-	{ "PieceAfter999BytesIsALine",
-	    long_piece + "[mixer]\nout = 3\n", with({ { "out", "3" } }) },
+	{ "PieceAfter999BytesIsALine", long_piece + "[mixer]\nout = 3\n",
+	    with({ { "out", "3" } }) },
 	{ "LineOf1000BytesSplitsSectionLine",
 	    "[mixer]\n" + long_piece.substr(1) + "[window]\nout = 3\n",
 	    with({ { "out", "3" } }) },
@@ -172,7 +173,8 @@ const file_case file_cases[] = {
 	{ "LongSectionNameOpensSectionMatchingNothing",
 	    "[mixer]\n[" + std::string(300, 's') + "]\nout = 3\n", defaults },
 	{ "LongLineKeepsItsNumber",
-	    "[mixer]\nout = " + std::string(250, '0') + "7\n", with({ { "out", "7" } }) },
+	    "[mixer]\nout = " + std::string(250, '0') + "7\n",
+	    with({ { "out", "7" } }) },
 	{ "LongCommentAfterNumber",
 	    "[mixer]\nout = 5" + std::string(300, ' ') + "; c\n",
 	    with({ { "out", "5" } }) },
@@ -183,7 +185,8 @@ const file_case file_cases[] = {
 	    "[window]\npixel = -" + std::string(300, '9') + "\n",
 	    with({ { "color", "2147483648,65535,65535,65535" } }) },
 	{ "LongSectionLineAfterBracketStillOpens",
-	    "[mixer]" + std::string(300, 'x') + "\nout = 3\n", with({ { "out", "3" } }) },
+	    "[mixer]" + std::string(300, 'x') + "\nout = 3\n",
+	    with({ { "out", "3" } }) },
 	// A name too long to be a key stays too long, blanks and all.
 	{ "BlanksInsideNameMakeNoKey",
 	    "[mixer]\nphonehead" + std::string(40, ' ') + "x = 4" +
@@ -360,15 +363,17 @@ in_child(const std::function<int()> &fn, bool as_nobody = false)
 		struct passwd *pw = getpwnam("nobody");
 
 		dup2(fileno(err), 2);
-		if (as_nobody && (setgroups(0, NULL) == -1 ||
-		    setgid(pw->pw_gid) == -1 || setuid(pw->pw_uid) == -1))
+		if (as_nobody &&
+		    (setgroups(0, NULL) == -1 || setgid(pw->pw_gid) == -1 ||
+			setuid(pw->pw_uid) == -1))
 			_exit(99);
 		alarm(5);
 		_exit(fn());
 	}
 	waitpid(pid, &status, 0);
-	child_run r = { WIFEXITED(status) ? WEXITSTATUS(status) :
-				     128 + WTERMSIG(status), "" };
+	child_run r;
+	r.status = WIFEXITED(status) ? WEXITSTATUS(status) :
+				       128 + WTERMSIG(status);
 	char text[4096];
 	size_t n;
 	rewind(err);
@@ -473,9 +478,9 @@ PrintTo(const unreadable_case &c, std::ostream *os)
 	*os << c.name;
 }
 
-class unreadable_settings : public settings_file,
-			    public testing::WithParamInterface<unreadable_case> {
-};
+class unreadable_settings
+    : public settings_file,
+      public testing::WithParamInterface<unreadable_case> {};
 
 // One warning names the file, the defaults apply and the file stays.
 TEST_P(unreadable_settings, WarnOnceAndRunOnDefaults)
@@ -490,17 +495,20 @@ TEST_P(unreadable_settings, WarnOnceAndRunOnDefaults)
 	c.make(rcfile());
 	struct stat before = stat_of(rcfile(), false);
 
-	child_run r = in_child([] {
-		load_settings();
-		return dump_settings() == defaults ? 0 : 1;
-	}, c.as_nobody);
+	child_run r = in_child(
+	    [] {
+		    load_settings();
+		    return dump_settings() == defaults ? 0 : 1;
+	    },
+	    c.as_nobody);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.err, std::string(progname()) + ": " + rcfile() + ": " +
-		c.reason + "\n");
+	EXPECT_EQ(r.err,
+	    std::string(progname()) + ": " + rcfile() + ": " + c.reason + "\n");
 	struct stat after = stat_of(rcfile(), false);
 	EXPECT_EQ(after.st_mode, before.st_mode);
 	EXPECT_EQ(after.st_size, before.st_size);
-	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
+	EXPECT_EQ(entries(home.path()),
+	    std::vector<std::string>{ ".tonvalerc" });
 }
 
 INSTANTIATE_TEST_SUITE_P(, unreadable_settings,
@@ -516,10 +524,10 @@ const std::string saved =
     "green = 65535\nblue = 65535\nfont = Sans 8\n";
 
 // What a case makes and what it looks at afterwards.
-struct save_bench {
+struct save_scene {
 	std::string home, rcfile;
-	ino_t inode = 0;	// of the file as made
-	int reader = -1;	// a FIFO's reading end
+	ino_t inode = 0; // of the file as made
+	int reader = -1; // a FIFO's reading end
 	uid_t nobody = 0;
 	gid_t nogroup = 0;
 
@@ -528,8 +536,7 @@ struct save_bench {
 		return home + "/" + name;
 	}
 	// The old file, "old" in it, owned by nobody when as_nobody.
-	void
-	old_file(mode_t mode, bool owned_by_nobody = false)
+	void old_file(mode_t mode, bool owned_by_nobody = false)
 	{
 		write_file(rcfile, "old");
 		if (owned_by_nobody)
@@ -543,13 +550,13 @@ struct save_case {
 	const char *name;
 	bool needs_root; // makes device nodes or gives files away
 	bool as_nobody;	 // Save runs as nobody, who owns the home
-	std::function<void(save_bench &)> make;
+	std::function<void(save_scene &)> make;
 	int error; // what Save fails with, 0 when it succeeds
-	std::function<void(const save_bench &)> check;
+	std::function<void(const save_scene &)> check;
 };
 
 void
-expect_replaced(const save_bench &b, mode_t mode)
+expect_replaced(const save_scene &b, mode_t mode)
 {
 	struct stat st = stat_of(b.rcfile);
 
@@ -559,14 +566,14 @@ expect_replaced(const save_bench &b, mode_t mode)
 }
 
 void
-expect_written_in_place(const save_bench &b)
+expect_written_in_place(const save_scene &b)
 {
 	EXPECT_EQ(read_file(b.rcfile), saved);
 	EXPECT_EQ(stat_of(b.rcfile).st_ino, b.inode);
 }
 
 void
-expect_untouched(const save_bench &b, mode_t mode)
+expect_untouched(const save_scene &b, mode_t mode)
 {
 	struct stat st = stat_of(b.rcfile);
 
@@ -576,17 +583,17 @@ expect_untouched(const save_bench &b, mode_t mode)
 }
 
 // The target a link at rcfile leads to, made by node.
-std::function<void(save_bench &)>
+std::function<void(save_scene &)>
 link_to_node(std::function<void(const std::string &)> node)
 {
-	return [node](save_bench &b) {
+	return [node](save_scene &b) {
 		node(b / "node");
 		ASSERT_EQ(symlink("node", b.rcfile.c_str()), 0);
 	};
 }
 
 void
-expect_link_to(const save_bench &b, mode_t type)
+expect_link_to(const save_scene &b, mode_t type)
 {
 	EXPECT_TRUE(S_ISLNK(stat_of(b.rcfile, false).st_mode));
 	EXPECT_EQ(stat_of(b / "node").st_mode & S_IFMT, type);
@@ -607,39 +614,39 @@ make_socket(const std::string &path)
 
 const save_case save_cases[] = {
 	{ "RegularFileIsReplacedKeepingMode", false, false,
-	    [](save_bench &b) { b.old_file(0640); }, 0,
-	    [](const save_bench &b) { expect_replaced(b, 0640); } },
+	    [](save_scene &b) { b.old_file(0640); }, 0,
+	    [](const save_scene &b) { expect_replaced(b, 0640); } },
 	{ "OwnerAndGroupKept", true, false,
-	    [](save_bench &b) { b.old_file(0600, true); }, 0,
-	    [](const save_bench &b) {
+	    [](save_scene &b) { b.old_file(0600, true); }, 0,
+	    [](const save_scene &b) {
 		    expect_replaced(b, 0600);
 		    EXPECT_EQ(stat_of(b.rcfile).st_uid, b.nobody);
 		    EXPECT_EQ(stat_of(b.rcfile).st_gid, b.nogroup);
 	    } },
-	{ "NoFileYet", false, false, [](save_bench &) {}, 0,
-	    [](const save_bench &b) {
+	{ "NoFileYet", false, false, [](save_scene &) {}, 0,
+	    [](const save_scene &b) {
 		    EXPECT_EQ(read_file(b.rcfile), saved);
 		    EXPECT_EQ(entries(b.home),
 			std::vector<std::string>{ ".tonvalerc" });
 	    } },
 	{ "LeftoverTemporaryFileGoes", false, false,
-	    [](save_bench &b) {
+	    [](save_scene &b) {
 		    b.old_file(0644);
 		    write_file(b.rcfile + ".tmp", "half");
 	    },
 	    0,
-	    [](const save_bench &b) {
+	    [](const save_scene &b) {
 		    expect_replaced(b, 0644);
 		    EXPECT_EQ(entries(b.home),
 			std::vector<std::string>{ ".tonvalerc" });
 	    } },
 	{ "HardLinkWrittenInPlace", false, false,
-	    [](save_bench &b) {
+	    [](save_scene &b) {
 		    b.old_file(0644);
 		    ASSERT_EQ(link(b.rcfile.c_str(), (b / "other").c_str()), 0);
 	    },
 	    0,
-	    [](const save_bench &b) {
+	    [](const save_scene &b) {
 		    expect_written_in_place(b);
 		    EXPECT_EQ(read_file(b / "other"), saved);
 	    } },
@@ -651,53 +658,54 @@ const save_case save_cases[] = {
 				  stat_of("/dev/null").st_rdev),
 			0);
 	    }),
-	    0, [](const save_bench &b) { expect_link_to(b, S_IFCHR); } },
+	    0, [](const save_scene &b) { expect_link_to(b, S_IFCHR); } },
 	{ "LinkToFifoWithoutReaderFails", false, false,
 	    link_to_node([](const std::string &node) {
 		    ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
 	    }),
-	    ENXIO, [](const save_bench &b) { expect_link_to(b, S_IFIFO); } },
+	    ENXIO, [](const save_scene &b) { expect_link_to(b, S_IFIFO); } },
 	{ "LinkToFifoWithReaderGetsText", false, false,
-	    [](save_bench &b) {
+	    [](save_scene &b) {
 		    ASSERT_EQ(mkfifo((b / "node").c_str(), 0644), 0);
-		    b.reader = open((b / "node").c_str(), O_RDONLY | O_NONBLOCK);
+		    b.reader =
+			open((b / "node").c_str(), O_RDONLY | O_NONBLOCK);
 		    ASSERT_EQ(symlink("node", b.rcfile.c_str()), 0);
 	    },
 	    0,
-	    [](const save_bench &b) {
+	    [](const save_scene &b) {
 		    char text[1024];
 		    ssize_t n = read(b.reader, text, sizeof text);
 		    EXPECT_EQ(std::string(text, n > 0 ? (size_t)n : 0), saved);
 		    expect_link_to(b, S_IFIFO);
 	    } },
 	{ "LinkToSocketFails", false, false, link_to_node(make_socket), ENXIO,
-	    [](const save_bench &b) { expect_link_to(b, S_IFSOCK); } },
+	    [](const save_scene &b) { expect_link_to(b, S_IFSOCK); } },
 	{ "ReadOnlyFileRefused", true, true,
-	    [](save_bench &b) { b.old_file(0444, true); }, EACCES,
-	    [](const save_bench &b) { expect_untouched(b, 0444); } },
+	    [](save_scene &b) { b.old_file(0444, true); }, EACCES,
+	    [](const save_scene &b) { expect_untouched(b, 0444); } },
 	{ "FileWithoutPermissionsRefused", true, true,
-	    [](save_bench &b) { b.old_file(0, true); }, EACCES,
-	    [](const save_bench &b) { expect_untouched(b, 0); } },
+	    [](save_scene &b) { b.old_file(0, true); }, EACCES,
+	    [](const save_scene &b) { expect_untouched(b, 0); } },
 	{ "OtherUsersFileRefused", true, true,
-	    [](save_bench &b) { b.old_file(0644); }, EACCES,
-	    [](const save_bench &b) {
+	    [](save_scene &b) { b.old_file(0644); }, EACCES,
+	    [](const save_scene &b) {
 		    expect_untouched(b, 0644);
 		    EXPECT_EQ(stat_of(b.rcfile).st_uid, 0u);
 	    } },
 	{ "ReadOnlyHomeWritesInPlace", true, true,
-	    [](save_bench &b) {
+	    [](save_scene &b) {
 		    b.old_file(0644, true);
 		    chmod(b.home.c_str(), 0555);
 	    },
 	    0, expect_written_in_place },
 	// nobody cannot give the replacement the old file's group.
 	{ "GroupOfAnotherWritesInPlace", true, true,
-	    [](save_bench &b) {
+	    [](save_scene &b) {
 		    b.old_file(0664, true);
 		    chown(b.rcfile.c_str(), (uid_t)-1, 0);
 	    },
 	    0,
-	    [](const save_bench &b) {
+	    [](const save_scene &b) {
 		    expect_written_in_place(b);
 		    EXPECT_EQ(stat_of(b.rcfile).st_gid, 0u);
 	    } },
@@ -712,15 +720,14 @@ PrintTo(const save_case &c, std::ostream *os)
 class save_targets : public settings_file,
 		     public testing::WithParamInterface<save_case> {
 protected:
-	void
-	TearDown() override
+	void TearDown() override
 	{
-		if (bench.reader != -1)
-			close(bench.reader);
+		if (scene.reader != -1)
+			close(scene.reader);
 		chmod(home.path().c_str(), 0755);
 	}
 
-	save_bench bench;
+	save_scene scene;
 };
 
 TEST_P(save_targets, SaveAsOpeningForWritingAllows)
@@ -728,15 +735,15 @@ TEST_P(save_targets, SaveAsOpeningForWritingAllows)
 	const save_case &c = GetParam();
 	if (c.needs_root && !nobody_exists())
 		GTEST_SKIP() << "needs root and the user nobody";
-	bench.home = home.path();
-	bench.rcfile = rcfile();
+	scene.home = home.path();
+	scene.rcfile = rcfile();
 	if (nobody_exists()) {
-		bench.nobody = getpwnam("nobody")->pw_uid;
-		bench.nogroup = getpwnam("nobody")->pw_gid;
+		scene.nobody = getpwnam("nobody")->pw_uid;
+		scene.nogroup = getpwnam("nobody")->pw_gid;
 	}
 	if (c.as_nobody)
-		chown(home.path().c_str(), bench.nobody, bench.nogroup);
-	c.make(bench);
+		chown(home.path().c_str(), scene.nobody, scene.nogroup);
+	c.make(scene);
 	set_settings_device("/dev/mixer");
 	copy_text(settings.font, sizeof settings.font, "Sans 8");
 	settings.color = GdkColor{ 0, 65535, 65535, 65535 };
@@ -744,7 +751,7 @@ TEST_P(save_targets, SaveAsOpeningForWritingAllows)
 	child_run r = save_in_child(c.as_nobody);
 	EXPECT_EQ(r.status, c.error) << strerror(r.status);
 	EXPECT_EQ(r.err, "");
-	c.check(bench);
+	c.check(scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(, save_targets, testing::ValuesIn(save_cases),
