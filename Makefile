@@ -29,6 +29,7 @@ soak: deps-test
 # Measures the installed program beside the least program doing the same
 # work; see bench/README.md.
 bench:
+	@sh tools/deps.sh bench
 	bash bench/run.sh
 
 # Fuzzes the settings file loader until interrupted.

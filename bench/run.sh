@@ -2,11 +2,12 @@
 # Tonvale against the least program that does its idle work (floor.cpp):
 # the time from start to the icon embedded in a real tray, memory after ten
 # idle seconds, and instructions and system calls per idle tick.  Both run
-# on X servers of their own with a tray each and under the simulated
-# kernel, several times; the table holds medians (means for the system
-# calls, which change between starts in whole numbers).  Every process it
-# starts is ended by its pid, and its scratch files live in one temporary
-# directory that goes at exit.
+# on X servers of their own with a tray each, from the end-to-end tests'
+# desktop, and under the simulated kernel, several times; the table holds
+# medians (means for the system calls, which change between starts in
+# whole numbers).  Every process it starts is ended by its pid, and its
+# scratch files live in one temporary directory that goes at exit.
+# "make bench" installs what it needs first (sh tools/deps.sh bench).
 set -euo pipefail
 export LC_ALL=C
 
@@ -20,6 +21,7 @@ out=$root/build/bench
 program=$root/build/stage/bin/tonvale
 picture=$root/build/stage/share/tonvale/icons/tray/1.png
 simkernel=$root/build/tests/simkernel/libsimkernel.so
+desktop=$root/tests/e2e/desktop.py
 # The device, in device order: channel:level.  Two channels stand before
 # pcm so that reading "up to the channel" shows.
 channels="vol:50 synth:40 pcm:50 line:30 mic:20 cd:60"
@@ -56,18 +58,16 @@ end_started()
 trap 'end_started; rm -rf "$tmp"' EXIT
 trap 'exit 1' HUP INT TERM
 
+# What the bench runs itself; the desktop names what it lacks.
 need_tools()
 {
-	local missing='' pair
+	local missing='' tool
 
-	for pair in Xvfb:xvfb trayer:trayer valgrind:valgrind vgdb:valgrind \
-	    strace:strace xwininfo:x11-utils; do
-		command -v "${pair%%:*}" > /dev/null ||
-		    missing="$missing ${pair#*:}"
+	for tool in cmake c++ pkg-config python3 valgrind vgdb strace; do
+		command -v "$tool" > /dev/null || missing="$missing $tool"
 	done
-	[ -z "$missing" ] && return
-	apt-get update
-	DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+	[ -z "$missing" ] ||
+	    die "missing$missing (from sh tools/deps.sh bench)"
 }
 
 # Only the program and the simulated kernel, staged as "make test" stages
@@ -75,7 +75,6 @@ need_tools()
 # floor is built as Tonvale is (RelWithDebInfo), so that the two compare.
 build()
 {
-	sh tools/deps.sh test
 	cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$root/build/stage" \
 	    -DTONVALE_TESTS=ON > /dev/null
 	cmake --build build -j 4 --target tonvale simkernel
@@ -145,43 +144,24 @@ calls_of()
 	sed -E 's/ = .*//; s/^(close [^ ]+) [0-9]+$/\1/' "$1"
 }
 
-panel_of()
-{
-	DISPLAY=$1 xwininfo -root -tree |
-	    awk '/\("panel" "trayer"\)/ && !found++ { print $1 }'
-}
-
-panel_to()
-{
-	local panel
-
-	panel=$(panel_of "$1") && [ -n "$panel" ] && echo "$1 $panel" > "$2"
-}
-
-# An X server and a tray for instance $1, "display panel" in $1.x; false,
-# with both ended, when either does not come up: another server may take
-# the display number that Xvfb picked.
+# A screen with a tray for instance $1, "display tray" in $1.x; false,
+# with it ended, when it does not come up: another server may take the
+# display number that Xvfb picked.
 try_display()
 {
-	local x=$run_dir/$1 xpid tpid display
+	local x=$run_dir/$1 pid display panel
 
-	rm -f "$x.dpy"
-	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-	    3> "$x.dpy" 2> "$x.xlog" &
-	xpid=$!
-	started $xpid
-	if within 10 test -s "$x.dpy"; then
-		display=:$(cat "$x.dpy")
-		DISPLAY=$display trayer --edge top --align right \
-		    --widthtype request --height 24 > "$x.tray" 2>&1 &
-		tpid=$!
-		started $tpid
-		within 10 panel_to "$display" "$x.x" && return
-		kill $tpid 2> /dev/null || true
-		wait $tpid || true
+	rm -f "$x.ready"
+	mkfifo "$x.ready"
+	python3 "$desktop" tray > "$x.ready" 2> "$x.xlog" &
+	pid=$!
+	started $pid
+	if read -r display panel < "$x.ready"; then
+		echo "$display $panel" > "$x.x"
+		return
 	fi
-	kill $xpid 2> /dev/null || true
-	wait $xpid || true
+	kill $pid 2> /dev/null || true
+	wait $pid || true
 	return 1
 }
 
@@ -214,14 +194,26 @@ launch()
 	echo $! > "$run_dir/$n.pid"
 }
 
-# The program's plug window is inside the tray's panel once embedded.
-embedded()
+# in_tray NAME SECONDS: true as soon as NAME's icon is in its tray, or
+# false when it has not come within SECONDS.
+in_tray()
 {
 	local display panel
 
 	read -r display panel < "$run_dir/$1.x"
-	DISPLAY=$display xwininfo -tree -id "$panel" |
-	    grep -F "(\"$2\" " > /dev/null
+	DISPLAY=$display "$out/watch_tray" "$panel" "$(name_of "$1")" "$2" \
+	    > /dev/null
+}
+
+# gone NAME SECONDS: true once NAME's icon has left its tray, within
+# SECONDS.
+gone()
+{
+	local display panel
+
+	read -r display panel < "$run_dir/$1.x"
+	python3 "$desktop" gone "$display" "$panel" \
+	    "$(cat "$run_dir/$1.pid")" "$2"
 }
 
 name_of()
@@ -250,11 +242,6 @@ start()
 	launch "$n" "${cmd[@]}"
 }
 
-unembedded()
-{
-	! embedded "$@"
-}
-
 stop()
 {
 	local pid
@@ -262,8 +249,7 @@ stop()
 	pid=$(cat "$run_dir/$1.pid")
 	kill "$pid"
 	wait "$pid" || true
-	within 5 unembedded "$1" "$(name_of "$1")" ||
-	    die "$1: the icon stays in the tray"
+	gone "$1" 5 || die "$1: the icon stays in the tray"
 }
 
 # Nanoseconds that NAME's simulated calls have taken so far.
@@ -434,8 +420,7 @@ run_once()
 		start $n
 	done
 	for n in tc fc; do
-		within 60 embedded $n "$(name_of $n)" ||
-		    die "$n: no icon in the tray after 60 s"
+		in_tray $n 60 || die "$n: no icon in the tray after 60 s"
 		dump $n 1
 	done
 	time_startups "$r"
@@ -452,89 +437,16 @@ run_once()
 	end_started
 }
 
-# Prints "traced own wakes fdwakes xreads": every system call of the window;
-# the program's own, which leaves out the simulator's state and log traffic
-# and its checks of the node; the waits that returned; the polls that an
-# event ended rather than the timeout; and the reads of the X connection.
-# The wait detached at the end belongs to the next tick, the restart that
-# begins the window to the first.
+# strace_counts STATE LOG STRACE: "traced own wakes fdwakes xreads".
 strace_counts()
 {
-	awk -v state="$1" -v logf="$2" '
-	BEGIN {
-		waits = "^(poll|ppoll|select|pselect6|epoll_wait|" \
-		    "epoll_pwait|nanosleep|clock_nanosleep|restart_syscall)$"
-	}
-	/ resumed>/ || /^[0-9]+ +[0-9:.]+ (\+\+\+|---)/ || /<detached/ {
-		next
-	}
-	{
-		traced++
-		call = $3
-		sub(/\(.*/, "", call)
-		fd = $3
-		sub(/^[a-z0-9_]+\(/, "", fd)
-		sub(/[,)].*/, "", fd)
-		ret = $0
-		sub(/.*\) += /, "", ret)
-		sub(/ .*/, "", ret)
-		if (index($0, "\"" state) || index($0, "\"" logf)) {
-			if (call == "openat")
-				sim_fd[ret] = 1
-		} else if (fd in sim_fd) {
-			if (call == "close")
-				delete sim_fd[fd]
-		} else if (call == "newfstatat" && fd in node_fd) {
-		} else {
-			own++
-			if (call == "openat" && index($0, "\"/dev/null\""))
-				node_fd[ret] = 1
-			if (call == "close")
-				delete node_fd[fd]
-		}
-		if (call ~ waits ||
-		    (call == "futex" && index($0, "FUTEX_WAIT")))
-			wakes++
-		if (call ~ /poll$/ && $0 !~ /= 0 \(Timeout\)/)
-			fdwakes++
-		if (call == "recvmsg")
-			xreads++
-	}
-	END { print traced + 0, own + 0, wakes + 0, fdwakes + 0, xreads + 0 }
-	' "$3"
+	awk -v state="$1" -v logf="$2" -f bench/strace_counts.awk "$3"
 }
 
-# Prints "total sim tick_calls tick_cost opens closes" from a dump written
-# with uncompressed names: all instructions, those of calls into the
-# simulator from outside it, the calls of the tick function and their
-# inclusive cost, and the opens and closes that reached the simulator.
+# callgrind_counts TICK DUMP: "total sim tick_calls tick_cost opens closes".
 callgrind_counts()
 {
-	awk -v tick="$1" '
-	/^summary:/ { total = $2 }
-	/^ob=/ { ob = substr($0, 4) }
-	/^cob=/ { cob = substr($0, 5) }
-	/^cfn=/ { cfn = substr($0, 5) }
-	/^calls=/ {
-		split($0, c, /[= ]/)
-		getline
-		if (cob == "")
-			cob = ob
-		if (cfn == tick) {
-			calls += c[2]
-			cost += $2
-		}
-		if (cob ~ /libsimkernel/ && ob !~ /libsimkernel/) {
-			sim += $2
-			if (cfn ~ /^open/)
-				opens += c[2]
-			if (cfn == "close")
-				closes += c[2]
-		}
-		cob = ""
-	}
-	END { print total, sim, calls + 0, cost + 0, opens + 0, closes + 0 }
-	' "$2"
+	awk -v tick="$1" -f bench/callgrind_counts.awk "$2"
 }
 
 per_tick()
@@ -632,19 +544,7 @@ analyse_run()
 figure()
 {
 	awk -v p="$2" -v k="$3" '$1 == p && $2 == k { print $3 }' \
-	    "$tmp/results" | sort -g | awk -v how="$1" '
-	{
-		v[NR] = $1
-		sum += $1
-	}
-	END {
-		if (how == "mean")
-			print sum / NR
-		else if (NR % 2)
-			print v[(NR + 1) / 2]
-		else
-			print (v[NR / 2] + v[NR / 2 + 1]) / 2
-	}'
+	    "$tmp/results" | sort -g | awk -v how="$1" -f bench/summary.awk
 }
 
 # row KEY median|mean TARGET LABEL: TARGET is "target" for the figures that
@@ -655,15 +555,7 @@ row()
 
 	a=$(figure "$2" tonvale "$1")
 	b=$(figure "$2" floor "$1")
-	awk -v a="$a" -v b="$b" -v target="$3" -v label="$4" 'BEGIN {
-		ratio = b ? a / b : 0
-		verdict = ""
-		if (target == "target")
-			verdict = ratio <= 1.05 ? "met" : \
-			    sprintf("missed: +%.1f%%", (ratio - 1) * 100)
-		printf "%-44s %10s %10s %7.3f  %s\n", label, a, b, ratio,
-		    verdict
-	}'
+	awk -v a="$a" -v b="$b" -v target="$3" -v label="$4" -f bench/row.awk
 }
 
 # The system calls of one start are the same at every idle tick, but not

@@ -3,10 +3,10 @@
 // milliseconds of a core each time, taken from the very start-up being
 // timed; this one process sleeps until the tray's windows change.
 //
-// Usage: DISPLAY=... watch_tray PANEL NAME
+// Usage: DISPLAY=... watch_tray PANEL NAME [SECONDS]
 // Prints "ready" once connected, then, as soon as a window whose
 // WM_CLASS instance is NAME is inside the window PANEL, the wall-clock
-// time in seconds, and exits 0; exits 1 after 30 s without one.
+// time in seconds, and exits 0; exits 1 after SECONDS (30) without one.
 #include <err.h>
 #include <poll.h>
 #include <stdio.h>
@@ -99,8 +99,8 @@ main(int argc, char *argv[])
 	Display *display;
 	struct timespec now, deadline;
 
-	if (argc != 3)
-		errx(2, "usage: watch_tray PANEL NAME");
+	if (argc != 3 && argc != 4)
+		errx(2, "usage: watch_tray PANEL NAME [SECONDS]");
 	if ((display = XOpenDisplay(NULL)) == NULL)
 		errx(1, "cannot open display");
 	XSetErrorHandler(ignore);
@@ -110,7 +110,7 @@ main(int argc, char *argv[])
 	printf("ready\n");
 	fflush(stdout);
 	clock_gettime(CLOCK_MONOTONIC, &deadline);
-	deadline.tv_sec += 30;
+	deadline.tv_sec += argc == 4 ? atoi(argv[3]) : 30;
 	while (!holds(display, panel, argv[2])) {
 		clock_gettime(CLOCK_MONOTONIC, &now);
 		if (now.tv_sec > deadline.tv_sec ||

@@ -1,9 +1,26 @@
 #!/bin/sh
-# Installs what building (deps.sh build) or testing (deps.sh test) needs and
-# is missing. Safe to run again: it installs nothing that is already there.
+# Installs what building (deps.sh build), testing (deps.sh test), the
+# benchmark (deps.sh bench) or the screenshots (deps.sh screenshots) need
+# and is missing. Safe to run again: it installs nothing that is already
+# there.
 set -eu
 
+# The benchmark and the screenshots build the tests' way and run on their
+# desktop, so they need the test set and a few tools more.
+extra=
 what=${1:-build}
+case $what in
+build|test)
+	;;
+bench|screenshots)
+	extra=$what
+	what=test
+	;;
+*)
+	echo "usage: deps.sh [build|test|bench|screenshots]" >&2
+	exit 2
+	;;
+esac
 
 missing=
 need() {
@@ -68,6 +85,16 @@ Linux)
 			need clang
 			need libclang-rt-14-dev
 		fi
+		case $extra in
+		bench)
+			need strace
+			;;
+		screenshots)
+			need imagemagick
+			need x11-xserver-utils
+			need gtk2-engines
+			;;
+		esac
 		[ -z "$missing" ] && exit 0
 		if [ "$(id -u)" -eq 0 ]; then
 			apt-get update

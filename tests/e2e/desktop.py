@@ -1,4 +1,5 @@
-"""A throw-away X desktop for the end-to-end tests.
+"""A throw-away X desktop for the end-to-end tests and the screenshots,
+and screens with a tray for the benchmark, which starts its own programs.
 
 Xvfb on a display it picks itself, optionally openbox and a session bus
 with the accessibility bus on it, trayer as the notification area and
@@ -8,6 +9,16 @@ of their owners, widgets through the accessibility bus; input goes
 through xdotool.  Everything lives in one temporary directory, and every
 process started here is ended by its pid when the desktop stops, also on
 an error or a SIGTERM, so a run leaves nothing behind.
+
+From a shell:
+
+	python3 desktop.py tray
+		starts a screen with no program on it, prints "DISPLAY
+		TRAY" once the tray is up and keeps both until it is sent
+		SIGTERM or SIGINT;
+	python3 desktop.py gone DISPLAY TRAY PID SECONDS
+		waits until the icon of process PID has left that tray,
+		and exits 1 when it has not within SECONDS.
 """
 
 import atexit
@@ -23,7 +34,9 @@ import sys
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop")
+# What a screen needs, and what the tests need besides.
+SCREEN_TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo")
+TOOLS = SCREEN_TOOLS + ("openbox", "xprop")
 
 # Variables of the calling session that would lead a process out of the
 # desktop built here.
@@ -49,8 +62,12 @@ PATIENCE = 10.0
 running = set()
 
 
+def absent(tools):
+	return [tool for tool in tools if shutil.which(tool) is None]
+
+
 def missing_tools(*others):
-	return [tool for tool in TOOLS + others if shutil.which(tool) is None]
+	return absent(TOOLS + others)
 
 
 def installed(*tools, accessible=False):
@@ -240,19 +257,16 @@ def end(process):
 			process.wait()
 
 
-class Desktop:
-	"""state is the simulator's state file but for its first lines,
-	which send the log to Desktop.log and watch the tray pictures.
-	With accessible, the program's widgets can be read through the
-	accessibility bus (Desktop.widgets)."""
+class Screen:
+	"""An X server with a tray on it, and with window_manager openbox,
+	with accessible a session bus carrying the accessibility bus.  A
+	subclass may change the size of the screen and the look of the
+	tray."""
 
-	def __init__(self, prefix, simkernel, state, window_manager=False,
-	    accessible=False):
-		self.prefix = prefix
-		self.simkernel = simkernel
-		self.pictures = os.path.join(prefix, "share", "tonvale",
-			"icons", "tray", "")
-		self.state_lines = state
+	screen_size = "1024x768x24"
+	tray_look = ("--height", "24", "--transparent", "false")
+
+	def __init__(self, window_manager=False, accessible=False):
 		self.window_manager = window_manager
 		self.accessible = accessible
 		self.processes = []
@@ -265,36 +279,13 @@ class Desktop:
 	def start(self):
 		running.add(self)
 		self.dir = tempfile.mkdtemp(prefix="tonvale-e2e.")
-		self.home = self.path("home")
-		self.log = self.path("log")
-		self.state = self.path("state")
-		os.mkdir(self.home)
 		os.mkdir(self.path("desktop"))
-		with open(self.state, "w") as state:
-			state.write("log %s\nwatch %s\n%s" % (self.log,
-				self.pictures, self.state_lines))
 		self.start_x()
 		if self.accessible:
 			self.start_bus()
 		self.start_tray()
 		if self.window_manager:
 			self.start_window_manager()
-		self.start_program()
-
-	def start_program(self):
-		"""Starts the program, again once it has ended, and waits
-		for its icon in the tray."""
-		env = self.simulated(HOME=self.home)
-		# A program built with the sanitizers needs their runtime loaded
-		# before the simulator: the build says which, and how to run.
-		runtime = os.environ.get("E2E_PRELOAD_FIRST")
-		if runtime:
-			env["LD_PRELOAD"] = runtime + ":" + env["LD_PRELOAD"]
-		if self.accessible:
-			env["GTK_MODULES"] = "gail:atk-bridge"
-		self.program = self.spawn("program",
-			[os.path.join(self.prefix, "bin", "tonvale")], env)
-		self.icon = self.wait("icon in the tray", self.embedded_icon)
 
 	def stop(self):
 		for process in reversed(self.processes):
@@ -308,17 +299,14 @@ class Desktop:
 	def env(self, **extra):
 		env = {name: value for name, value in os.environ.items()
 			if name not in FOREIGN and not name.startswith("XDG_")}
-		env.update(HOME=self.path("desktop"), TMPDIR=self.dir)
+		if self.dir is not None:
+			env.update(HOME=self.path("desktop"), TMPDIR=self.dir)
 		if self.display is not None:
 			env["DISPLAY"] = self.display
 		if self.bus is not None:
 			env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
 		env.update(extra)
 		return env
-
-	def simulated(self, **extra):
-		return self.env(LD_PRELOAD=os.path.join(self.simkernel,
-			"libsimkernel.so"), SIMKERNEL_STATE=self.state, **extra)
 
 	def spawn(self, name, argv, env, **options):
 		with open(self.path(name + ".out"), "wb") as out:
@@ -374,7 +362,7 @@ class Desktop:
 		# no other client is connected resets the server, which drops
 		# whoever connects meanwhile.
 		self.display = ":" + self.spawn_ready("xvfb", ["Xvfb",
-			"-displayfd", "{fd}", "-screen", "0", "1024x768x24",
+			"-displayfd", "{fd}", "-screen", "0", self.screen_size,
 			"-noreset", "-nolisten", "tcp"])
 
 	def start_bus(self):
@@ -406,8 +394,7 @@ class Desktop:
 	def start_tray(self):
 		tray = self.spawn("trayer", ["trayer", "--edge", "top",
 			"--align", "right", "--widthtype", "request",
-			"--height", "24", "--transparent", "false"],
-			self.env())
+			*self.tray_look], self.env())
 		self.tray = wait_for("notification area",
 			lambda: self.viewable_window_of(tray.pid),
 			PATIENCE)
@@ -465,12 +452,79 @@ class Desktop:
 				return window
 		return None
 
-	def embedded_icon(self):
-		"""The program's icon, once the tray shows it."""
-		for window in self.windows_of(self.program.pid):
+	def icon_of(self, pid):
+		"""The icon of process pid, once the tray shows it."""
+		for window in self.windows_of(pid):
 			if window.inside(self.tray) and self.viewable(window):
 				return window
 		return None
+
+	def focused(self, window):
+		focus = self.run("xdotool", "getwindowfocus").strip()
+		return focus == str(window.id)
+
+	def focus(self, window):
+		"""Gives window the keyboard, as a click on its border does
+		under a window manager that focuses on click."""
+		if self.focused(window):
+			return
+		corner = self.now(window)
+		self.xdotool("mousemove", corner.x + 1, corner.y + 1,
+			"click", 1)
+		self.wait("focus on %r" % window, lambda: self.focused(window))
+
+	def wait(self, what, probe, timeout=5.0):
+		"""wait_for, which a screen with the program on it makes
+		tell more on a timeout."""
+		return wait_for(what, probe, timeout)
+
+
+class Desktop(Screen):
+	"""The program on a screen of its own.  state is the simulator's
+	state file but for its first lines, which send the log to
+	Desktop.log and watch the tray pictures.  With accessible, the
+	program's widgets can be read through the accessibility bus
+	(Desktop.widgets)."""
+
+	def __init__(self, prefix, simkernel, state, window_manager=False,
+	    accessible=False):
+		super().__init__(window_manager, accessible)
+		self.prefix = prefix
+		self.simkernel = simkernel
+		self.pictures = os.path.join(prefix, "share", "tonvale",
+			"icons", "tray", "")
+		self.state_lines = state
+
+	def start(self):
+		super().start()
+		self.home = self.path("home")
+		self.log = self.path("log")
+		self.state = self.path("state")
+		os.mkdir(self.home)
+		with open(self.state, "w") as state:
+			state.write("log %s\nwatch %s\n%s" % (self.log,
+				self.pictures, self.state_lines))
+		self.start_program()
+
+	def start_program(self):
+		"""Starts the program, again once it has ended, and waits
+		for its icon in the tray."""
+		env = self.simulated(HOME=self.home)
+		# A program built with the sanitizers needs their runtime loaded
+		# before the simulator: the build says which, and how to run.
+		runtime = os.environ.get("E2E_PRELOAD_FIRST")
+		if runtime:
+			env["LD_PRELOAD"] = runtime + ":" + env["LD_PRELOAD"]
+		if self.accessible:
+			env["GTK_MODULES"] = "gail:atk-bridge"
+		self.program = self.spawn("program",
+			[os.path.join(self.prefix, "bin", "tonvale")], env)
+		self.icon = self.wait("icon in the tray",
+			lambda: self.icon_of(self.program.pid))
+
+	def simulated(self, **extra):
+		return self.env(LD_PRELOAD=os.path.join(self.simkernel,
+			"libsimkernel.so"), SIMKERNEL_STATE=self.state, **extra)
 
 	def shown(self, override_redirect):
 		"""The program's windows drawn outside the tray: menus are
@@ -496,20 +550,6 @@ class Desktop:
 		self.click(icon, 3)
 		self.wait("menu", lambda: self.shown("yes"))
 		self.key(*["Down"] * (MENU.index(item) + 1), "Return")
-
-	def focused(self, window):
-		focus = self.run("xdotool", "getwindowfocus").strip()
-		return focus == str(window.id)
-
-	def focus(self, window):
-		"""Gives window the keyboard, as a click on its border does
-		under a window manager that focuses on click."""
-		if self.focused(window):
-			return
-		corner = self.now(window)
-		self.xdotool("mousemove", corner.x + 1, corner.y + 1,
-			"click", 1)
-		self.wait("focus on %r" % window, lambda: self.focused(window))
 
 	def widgets(self):
 		"""The program's widgets shown on the screen."""
@@ -569,3 +609,46 @@ def end_on_signal(signum, frame):
 
 atexit.register(stop_all)
 signal.signal(signal.SIGTERM, end_on_signal)
+
+
+USAGE = """usage: desktop.py tray
+       desktop.py gone DISPLAY TRAY PID SECONDS"""
+
+
+def serve():
+	signal.signal(signal.SIGINT, end_on_signal)
+	screen = Screen()
+	screen.start()
+	print(screen.display, hex(screen.tray.id), flush=True)
+	while True:
+		signal.pause()
+
+
+def wait_gone(display, tray, pid, seconds):
+	"""Waits until the icon of process pid has left the tray of a
+	screen started elsewhere."""
+	screen = Screen()
+	screen.display = display
+	screen.tray = Window(int(tray, 0), 0, 0, 0, 0, None)
+	pid = int(pid)
+	wait_for("tray without the icon of %d" % pid,
+		lambda: screen.icon_of(pid) is None, float(seconds))
+
+
+def main(args):
+	missing = absent(SCREEN_TOOLS)
+	if missing:
+		sys.exit("desktop.py: missing %s" % " ".join(missing))
+	try:
+		if args == ["tray"]:
+			serve()
+		elif len(args) == 5 and args[0] == "gone":
+			wait_gone(*args[1:])
+		else:
+			sys.exit(USAGE)
+	except AssertionError as error:
+		sys.exit("desktop.py: %s" % error)
+
+
+if __name__ == "__main__":
+	main(sys.argv[1:])

@@ -11,8 +11,9 @@ simctl=$build/simctl
 probe=$build/simprobe
 
 if ! command -v aumix >/dev/null; then
-	apt-get install -y aumix >/dev/null ||
-		{ apt-get update >/dev/null && apt-get install -y aumix; }
+	echo "test_simkernel.sh: missing aumix (sh tools/deps.sh test" \
+		"installs it)" >&2
+	exit 1
 fi
 
 tmp=$(mktemp -d)
