@@ -28,8 +28,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 sh "$root/tools/deps.sh" build
 
-cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$build" --target settings_fuzzer -j 4
 
 # The fuzzer grows its working copy; the seeds in the tree stay as they are.
