@@ -1,24 +1,43 @@
 #!/bin/sh
-# Installs the build into empty prefixes and checks that exactly the
-# program, its pictures, the manual page and the two desktop entries land,
-# under the prefix and under DESTDIR alike.
-# Usage: install_test.sh BUILD_DIR
+# Installs the build into empty prefixes and checks that exactly the files
+# the port's plist names land, under the prefix and under DESTDIR alike,
+# and that the port packages the version being built.
+# Usage: install_test.sh BUILD_DIR PORT_DIR
 set -eu
 
 build=$1
+port=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-expected="bin/tonvale
-etc/xdg/autostart/tonvale.desktop
-share/applications/tonvale.desktop
-share/man/man1/tonvale.1
-share/tonvale/icons/tray/1.png
-share/tonvale/icons/tray/2.png
-share/tonvale/icons/tray/273.png
-share/tonvale/icons/tray/3.png
-share/tonvale/icons/tray/430.png
-share/tonvale/icons/tray/431.png"
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+
+# The plist as cmake installs it: the ports framework compresses manual
+# pages itself, so the plist names them with .gz and cmake without.
+plist_files() {
+	while read -r entry; do
+		case $entry in
+		share/man/*.gz)
+			echo "${entry%.gz}" ;;
+		share/man/*)
+			fail "pkg-plist: $entry: manual pages are installed" \
+			    "compressed, as $entry.gz" ;;
+		%%DATADIR%%/*)
+			echo "share/tonvale/${entry#%%DATADIR%%/}" ;;
+		*%%* | @*)
+			fail "pkg-plist: $entry: not a plain file name" ;;
+		*)
+			echo "$entry" ;;
+		esac
+	done < "$port/pkg-plist"
+}
+
+plist_files > "$tmp/plist"
+expected=$(LC_ALL=C sort "$tmp/plist")
+[ -n "$expected" ] || fail "pkg-plist names nothing"
 
 check() {
 	# check DIR: DIR holds exactly the expected files.
@@ -26,6 +45,8 @@ check() {
 	if [ "$got" != "$expected" ]; then
 		echo "install into $1 gave:" >&2
 		echo "$got" >&2
+		echo "where pkg-plist names:" >&2
+		echo "$expected" >&2
 		exit 1
 	fi
 }
@@ -38,4 +59,9 @@ test -x "$tmp/prefix/bin/tonvale"
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR="$tmp/dest" cmake --install "$build" > /dev/null
 check "$tmp/dest$prefix"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+ported=$(sed -n 's/^DISTVERSION=[	 ]*//p' "$port/Makefile")
+[ "$ported" = "$version" ] ||
+	fail "the port packages version '$ported', the build is $version"
 echo "install: ok"
