@@ -13,13 +13,17 @@ run: deps-build
 	$(BUILD)/stage/bin/tonvale
 
 # The whole suite runs twice: in the plain build, and in one built with the
-# address and undefined-behaviour sanitizers.
+# address and undefined-behaviour sanitizers; then the fuzzer runs for a
+# minute. Where a part cannot run, as on a BSD, a line names it and why.
 test: deps-test
 	@$(MAKE) stage TESTS=ON
 	cd $(BUILD) && ctest --output-on-failure
-	@$(MAKE) stage TESTS=ON SANITIZE=ON BUILD=build-asan
-	cd build-asan && ctest --output-on-failure
-	sh tests/fuzz/run.sh 60
+	@cat $(BUILD)/tests/skipped
+	@if sh tests/can_run.sh sanitizers; then \
+		$(MAKE) stage TESTS=ON SANITIZE=ON BUILD=build-asan && \
+		cd build-asan && ctest --output-on-failure; \
+	fi
+	@if sh tests/can_run.sh fuzzer; then sh tests/fuzz/run.sh 60; fi
 
 # The soak test for an hour.
 soak: deps-test

@@ -30,6 +30,13 @@
 
 #define INTERPOSE extern "C" __attribute__((visibility("default")))
 
+// glibc declares ioctl noexcept, and a definition must say the same.
+#ifdef __GLIBC__
+#define IOCTL_NOEXCEPT noexcept
+#else
+#define IOCTL_NOEXCEPT
+#endif
+
 using namespace simkernel;
 
 namespace {
@@ -528,7 +535,11 @@ intercept_fopen(fopen_fn pass, const char *path, const char *mode)
 int
 mode_of(int flags, va_list ap)
 {
-	if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE)
+#ifdef O_TMPFILE
+	if ((flags & O_TMPFILE) == O_TMPFILE)
+		return va_arg(ap, int);
+#endif
+	if (flags & O_CREAT)
 		return va_arg(ap, int);
 	return 0;
 }
@@ -862,7 +873,7 @@ fopen64(const char *path, const char *mode)
 }
 
 INTERPOSE int
-ioctl(int fd, unsigned long request, ...) noexcept
+ioctl(int fd, unsigned long request, ...) IOCTL_NOEXCEPT
 {
 	static auto pass_fn = real<int (*)(int, unsigned long, ...)>("ioctl");
 	std::string path;

@@ -42,7 +42,14 @@ unit(int argc, char **argv)
 	return 0;
 }
 
-// Writes pcm, then asks for something no mixer knows.
+// Writes pcm, then asks for something no mixer knows: a terminal's
+// attributes, by the request the system has for it.
+#ifdef TIOCGETA
+const unsigned long tty_request = TIOCGETA;
+#else
+const unsigned long tty_request = TCGETS;
+#endif
+
 int
 mixer(int argc, char **argv)
 {
@@ -57,8 +64,9 @@ mixer(int argc, char **argv)
 	printf("fd %d\n", fd);
 	rc = ioctl(fd, SOUND_MIXER_WRITE_PCM, &word);
 	printf("write %d 0x%08x\n", rc, word);
-	rc = ioctl(fd, TCGETS, &tty);
-	printf("unknown %d %s\n", rc, rc < 0 ? strerror(errno) : "");
+	rc = ioctl(fd, tty_request, &tty);
+	printf("unknown 0x%lx %d %s\n", tty_request, rc,
+	    rc < 0 ? strerror(errno) : "");
 	printf("close %d\n", close(fd));
 	return 0;
 }

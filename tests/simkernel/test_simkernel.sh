@@ -146,13 +146,14 @@ check "log of watches" "$(cat "$log")" "watch $tmp/watched/pattern"
 reset </dev/null
 out=$(under "$probe" mixer "$node" 0x1234c8)
 fd=$(sed -n 's/^fd //p' <<<"$out")
+request=$(sed -n 's/^unknown \(0x[0-9a-f]*\) .*/\1/p' <<<"$out")
 check "probe mixer" "$out" "fd $fd
 write 0 0x000034c8
-unknown -1 Invalid argument
+unknown $request -1 Invalid argument
 close 0"
 check "probe log" "$(cat "$log")" "open $node = $fd
 ioctl $node WRITE(pcm) 0x001234c8 = 0
-ioctl $node 0x5401 = -1 EINVAL
+ioctl $node $request = -1 EINVAL
 close $node $fd"
 check "unclamped level" "$("$simctl" get "$node" pcm)" "200 52"
 
