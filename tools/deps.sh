@@ -33,16 +33,28 @@ need() {
 case $(uname -s) in
 DragonFly|FreeBSD)
 	have() { pkg info -e "$1"; }
-	need cmake
-	need pkgconf
+	# need_command COMMAND PACKAGE: the command may come from another
+	# package than PACKAGE (cmake from the cmake metaport or cmake-core).
+	need_command() {
+		if ! command -v "$1" >/dev/null 2>&1; then
+			missing="$missing $2"
+		fi
+	}
+	need_command cmake cmake-core
+	need_command pkg-config pkgconf
 	need gtk2
 	need inih
 	need uthash
+	# What the suite runs here: the unit tests without a display, the
+	# BSD side of the default unit, the simulator against aumix, the
+	# manual page (mandoc is in base), the desktop entries, the install
+	# and the Makefile under make. The rest needs Linux; make test names
+	# each part it skips.
 	if [ "$what" = test ]; then
 		need googletest
-		need xorg-vfbserver
-		need xauth
 		need desktop-file-utils
+		need bash
+		need aumix
 	fi
 	[ -z "$missing" ] && exit 0
 	if [ "$(id -u)" -eq 0 ]; then
@@ -65,6 +77,7 @@ Linux)
 		need uthash-dev
 		if [ "$what" = test ]; then
 			need libgtest-dev
+			need bmake
 			need xvfb
 			need xauth
 			need aumix
