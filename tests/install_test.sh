@@ -1,14 +1,24 @@
 #!/bin/sh
 # Installs the build into empty prefixes and checks that exactly the files
 # the port's plist names land, under the prefix and under DESTDIR alike,
-# and that the port packages the version being built.
+# and that the port packages the version being built. With --as, the
+# build is made first, configured as for another system (DragonFly's
+# layout differs from Linux's), with this machine's compiler.
 # Usage: install_test.sh BUILD_DIR PORT_DIR
+#        install_test.sh --as SYSTEM SOURCE_DIR PORT_DIR
 set -eu
 
-build=$1
-port=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+if [ "$1" = --as ]; then
+	build=$tmp/build
+	port=$4
+	cmake -S "$3" -B "$build" -DCMAKE_SYSTEM_NAME="$2" > /dev/null
+	cmake --build "$build" --target tonvale -j 4 > /dev/null
+else
+	build=$1
+	port=$2
+fi
 
 fail() {
 	echo "FAIL: $*" >&2
