@@ -28,6 +28,7 @@ GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
 int mute_level = -1;
 
 GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
+int popup_grabbed;
 
 GtkWidget *mixer_window;
 GtkWidget *channel_sliders[100];

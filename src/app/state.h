@@ -37,8 +37,10 @@ extern GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
     *separator_item, *exit_item;
 extern int mute_level;
 
-// The volume popup: src/ui/popup.cpp.
+// The volume popup: src/ui/popup.cpp. popup_grabbed is 1 while the popup
+// holds the pointer and the keyboard.
 extern GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
+extern int popup_grabbed;
 
 // The Mixer window: src/ui/mixer_window.cpp. channel_sliders is indexed by
 // registry index; the registry never holds more than 25 channels.

@@ -6,6 +6,7 @@
 #include "mixer/channels.h"
 #include "mixer/levels.h"
 #include "ui/widgets.h"
+#include "ui/work_area.h"
 
 // No lock and no flag: only the popup's sliders tell the poll to redraw.
 static void
@@ -78,6 +79,57 @@ add_rows(GtkTable *table)
 	}
 }
 
+// The window manager's frame adds its title and borders to the height that
+// the window asks for. Once the window is framed, the frame too is made to
+// fit the work area, and it goes to the area's top.
+static gboolean
+on_capped_map(GtkWidget *window, GdkEvent *, gpointer)
+{
+	GdkRectangle area = work_area_at_pointer(), frame;
+	gint width, height;
+
+	gdk_window_get_frame_extents(gtk_widget_get_window(window), &frame);
+	if (frame.height <= area.height)
+		return FALSE;
+	gtk_widget_get_size_request(window, &width, &height);
+	gtk_widget_set_size_request(window, width,
+	    height - (frame.height - area.height));
+	gtk_window_move(GTK_WINDOW(window), frame.x, area.y);
+	return FALSE;
+}
+
+// Rows that would make the window higher than the work area scroll in a
+// window of the work area's height; each keeps the height it would have.
+static void
+fit_work_area(GtkWidget *table)
+{
+	GdkRectangle area = work_area_at_pointer();
+	GtkWidget *scroller, *viewport;
+	gint width, height;
+	guint border = gtk_container_get_border_width(
+	    GTK_CONTAINER(mixer_window));
+
+	gtk_widget_get_size_request(mixer_window, &width, &height);
+	if (height <= area.height)
+		return;
+	gtk_widget_set_size_request(table, -1, height - 2 * (gint)border);
+	scroller = gtk_scrolled_window_new(NULL, NULL);
+	gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller),
+	    GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+	g_object_ref(table);
+	gtk_container_remove(GTK_CONTAINER(mixer_window), table);
+	gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(scroller),
+	    table);
+	g_object_unref(table);
+	viewport = gtk_bin_get_child(GTK_BIN(scroller));
+	gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+	gtk_widget_modify_bg(viewport, GTK_STATE_NORMAL, &settings.color);
+	gtk_container_add(GTK_CONTAINER(mixer_window), scroller);
+	gtk_widget_set_size_request(mixer_window, width, area.height);
+	g_signal_connect(mixer_window, "map-event", G_CALLBACK(on_capped_map),
+	    NULL);
+}
+
 // The registry is rebuilt at every opening, so the window shows the
 // channels present now. While the window is open it is only presented
 // again: its sliders hold the registry's entries.
@@ -98,8 +150,10 @@ on_mixer(GtkMenuItem *, gpointer)
 	gtk_table_set_col_spacings(GTK_TABLE(table), 1);
 	gtk_container_add(GTK_CONTAINER(mixer_window), table);
 	add_rows(GTK_TABLE(table));
+	fit_work_area(table);
 	refresh_channel_sliders();
 	g_signal_connect(mixer_window, "delete-event",
 	    G_CALLBACK(on_mixer_delete), mixer_window);
+	close_on_escape(mixer_window);
 	gtk_widget_show_all(mixer_window);
 }

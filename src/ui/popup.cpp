@@ -8,14 +8,114 @@
 #include "mixer/levels.h"
 #include "ui/error_dialog.h"
 #include "ui/widgets.h"
+#include "ui/work_area.h"
 
+void
+hide_popup(GtkWidget *popup)
+{
+	gtk_widget_hide(popup);
+	gtk_window_iconify(GTK_WINDOW(popup));
+	popup_visible = 0;
+	popup_grabbed = 0;
+}
+
+// Taking the keyboard moves the focus to the popup, by way of a focus-out
+// when it had the focus already: only a loss of the focus that the popup
+// does not hold by its grab hides it.
 static gboolean
 on_focus_out(GtkWidget *widget, GdkEventFocus *, gpointer)
 {
-	gtk_widget_hide(widget);
-	gtk_window_iconify(GTK_WINDOW(widget));
-	popup_visible = 0;
+	if (popup_grabbed != 1)
+		hide_popup(widget);
 	return FALSE;
+}
+
+// The popup lives until the process ends: a close by the window manager, or
+// Escape, hides it as a second click on the icon does.
+static gboolean
+on_popup_delete(GtkWidget *widget, GdkEvent *, gpointer)
+{
+	hide_popup(widget);
+	return TRUE;
+}
+
+// A window manager need not give the popup the focus when it comes up, so
+// the focus alone cannot tell a click elsewhere. Like a menu, the popup
+// holds the pointer and the keyboard while it is shown: a click outside the
+// program's windows comes to it, and events on the program's own windows,
+// its sliders and the tray icon among them, go where they would. A grab
+// needs a viewable window, which a window manager may make of a mapped one
+// only later. Hiding the popup ends both grabs.
+static gboolean
+on_popup_visibility(GtkWidget *widget, GdkEventVisibility *, gpointer)
+{
+	GdkWindow *window = gtk_widget_get_window(widget);
+	const GdkEventMask mask = (GdkEventMask)(GDK_BUTTON_PRESS_MASK |
+	    GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+
+	if (popup_grabbed == 1)
+		return FALSE;
+	if (gdk_pointer_grab(window, TRUE, mask, NULL, NULL,
+	    GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS)
+		return FALSE;
+	if (gdk_keyboard_grab(window, TRUE, GDK_CURRENT_TIME) ==
+	    GDK_GRAB_SUCCESS)
+		popup_grabbed = 1;
+	else
+		gdk_pointer_ungrab(GDK_CURRENT_TIME);
+	return FALSE;
+}
+
+// Another window of the program took the pointer or the keyboard: from now
+// on the popup goes when it loses the focus.
+static gboolean
+on_popup_grab_broken(GtkWidget *, GdkEvent *, gpointer)
+{
+	popup_grabbed = 0;
+	return FALSE;
+}
+
+// While the popup holds the grab, GTK hands it the events of the program's
+// windows in other window groups: the popup has a group of its own, so that
+// a press on any other window, the tray icon's among them, comes here. The
+// press goes on to its own widget, so that a click on the icon toggles the
+// popup as ever.
+static void
+pass_on(GdkEventButton *press)
+{
+	gint x, y;
+	GdkWindow *under = gdk_window_at_pointer(&x, &y);
+	gpointer widget = NULL;
+	GdkEvent *copy;
+
+	if (under != NULL)
+		gdk_window_get_user_data(under, &widget);
+	if (widget == NULL)
+		return;
+	copy = gdk_event_copy((GdkEvent *)press);
+	g_object_unref(copy->button.window);
+	copy->button.window = GDK_WINDOW(g_object_ref(under));
+	copy->button.x = x;
+	copy->button.y = y;
+	gtk_propagate_event(GTK_WIDGET(widget), copy);
+	gdk_event_free(copy);
+}
+
+static gboolean
+on_popup_button_press(GtkWidget *widget, GdkEventButton *event, gpointer)
+{
+	GtkAllocation size;
+	gint x, y;
+
+	gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+	gtk_widget_get_allocation(widget, &size);
+	if (event->x_root >= x && event->x_root < x + size.width &&
+	    event->y_root >= y && event->y_root < y + size.height)
+		return FALSE;
+	pass_on(event);
+	if (popup_visible == 1)
+		hide_popup(widget);
+	return TRUE;
 }
 
 // Runs on every change of the slider's value, also when the poll sets it:
@@ -65,8 +165,23 @@ apply_font(const char *font_name)
 static void
 set_up_window(GtkWindow *window)
 {
+	GtkWindowGroup *group;
+
 	g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out),
 	    NULL);
+	g_signal_connect(window, "delete-event", G_CALLBACK(on_popup_delete),
+	    NULL);
+	gtk_widget_add_events(GTK_WIDGET(window), GDK_VISIBILITY_NOTIFY_MASK);
+	g_signal_connect(window, "visibility-notify-event",
+	    G_CALLBACK(on_popup_visibility), NULL);
+	g_signal_connect(window, "grab-broken-event",
+	    G_CALLBACK(on_popup_grab_broken), NULL);
+	g_signal_connect(window, "button-press-event",
+	    G_CALLBACK(on_popup_button_press), NULL);
+	close_on_escape(GTK_WIDGET(window));
+	group = gtk_window_group_new();
+	gtk_window_group_add_window(group, window);
+	g_object_unref(group);
 	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
 	gtk_window_set_resizable(window, FALSE);
 	gtk_window_set_decorated(window, FALSE);
@@ -117,6 +232,49 @@ build_popup()
 	pcm_slider = new_level_slider(&trough);
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
+}
+
+GdkRectangle
+popup_place(const GdkRectangle &area, const GdkRectangle *icon,
+    GtkOrientation panel, gint x, gint y, gint width, gint height)
+{
+	GdkRectangle box = { x - width / 2, y - height / 2, width, height };
+
+	box = fit_into(box, area);
+	if (icon == NULL || !gdk_rectangle_intersect(&box, icon, NULL))
+		return box;
+	if (panel == GTK_ORIENTATION_HORIZONTAL) {
+		bool above = icon->y + icon->height / 2 > area.y +
+		    area.height / 2;
+		box.y = above ? icon->y - height : icon->y + icon->height;
+	} else {
+		bool left = icon->x + icon->width / 2 > area.x +
+		    area.width / 2;
+		box.x = left ? icon->x - width : icon->x + icon->width;
+	}
+	return fit_into(box, area);
+}
+
+// The window manager may honour the place asked for or not; those tried
+// here take it.
+void
+place_popup(GtkWidget *popup)
+{
+	GdkScreen *screen;
+	GtkRequisition size;
+	GdkRectangle icon, box;
+	GtkOrientation panel;
+	gint x, y;
+	bool beside;
+
+	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x,
+	    &y, NULL);
+	gtk_widget_size_request(popup, &size);
+	beside = tray_icon != NULL &&
+	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);
+	box = popup_place(work_area_at(screen, x, y), beside ? &icon : NULL,
+	    panel, x, y, size.width, size.height);
+	gtk_window_move(GTK_WINDOW(popup), box.x, box.y);
 }
 
 // Setting the button from the kernel emits "clicked" when the state

@@ -148,6 +148,7 @@ on_settings(GtkMenuItem *, gpointer)
 	// over the handles that Save reads.
 	g_signal_connect(settings_window, "destroy",
 	    G_CALLBACK(gtk_widget_destroyed), &settings_window);
+	close_on_escape(settings_window);
 	general = gtk_label_new("General");
 	window = gtk_label_new("Window");
 	font = gtk_label_new("Font");

@@ -47,6 +47,7 @@ draw_tray(GtkStatusIcon *icon)
 static void
 show_popup(GtkWidget *popup)
 {
+	place_popup(popup);
 	gtk_widget_show_all(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
 	popup_visible = 1;
@@ -95,9 +96,7 @@ on_tray_activate(GtkStatusIcon *, gpointer data)
 		// Shown first on purpose, as on the way in: both ways leave
 		// every child shown, ready for the next show.
 		gtk_widget_show_all(popup);
-		gtk_widget_hide(popup);
-		gtk_window_iconify(GTK_WINDOW(popup));
-		popup_visible = 0;
+		hide_popup(popup);
 	} else
 		show_popup(popup);
 	if (settings.phoneviasysctl == 1)

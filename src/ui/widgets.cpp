@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include "app/state.h"
 
 GtkWidget *
@@ -41,4 +43,29 @@ new_window(const char *title, guint border, gint width, gint height)
 	gtk_window_set_position(window, GTK_WIN_POS_CENTER);
 	gtk_widget_modify_bg(widget, GTK_STATE_NORMAL, &settings.color);
 	return widget;
+}
+
+// Escape sends the window the delete event that the window manager's close
+// sends, so that both do the same.
+static gboolean
+on_escape_key(GtkWidget *widget, GdkEventKey *event, gpointer)
+{
+	GdkEvent *close;
+
+	if (event->keyval != GDK_KEY_Escape)
+		return FALSE;
+	close = gdk_event_new(GDK_DELETE);
+	close->any.window =
+	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+	close->any.send_event = TRUE;
+	gtk_main_do_event(close);
+	gdk_event_free(close);
+	return TRUE;
+}
+
+void
+close_on_escape(GtkWidget *window)
+{
+	g_signal_connect(window, "key-press-event", G_CALLBACK(on_escape_key),
+	    NULL);
 }

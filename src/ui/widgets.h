@@ -16,4 +16,7 @@ GtkWidget *new_picture(const char *file, int pixel_size);
 GtkWidget *new_window(const char *title, guint border, gint width,
     gint height);
 
+// Makes Escape in the window close it as the window manager's close does.
+void close_on_escape(GtkWidget *window);
+
 #endif

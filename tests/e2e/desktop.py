@@ -56,6 +56,19 @@ TREE_LINE = re.compile(r"^( *)(0x[0-9a-f]+) .*  (\d+)x(\d+)"
 
 TRAY_PICTURES = ("1.png", "2.png", "3.png")
 
+# How each window manager starts, and the settings file it finds in its
+# home: fluxbox and icewm bring notification areas of their own, which
+# would take the icon away from trayer.
+WINDOW_MANAGERS = {
+	"openbox": (["openbox", "--sm-disable"], None, None),
+	"fluxbox": (["fluxbox"], ".fluxbox/init",
+		"session.configVersion: 13\n"
+		"session.screen0.toolbar.visible: false\n"
+		"session.screen0.toolbar.tools: clock\n"),
+	"icewm": (["icewm"], ".icewm/preferences",
+		"ShowTaskBar=0\nTaskBarEnableSystemTray=0\n"),
+}
+
 # How long starting a process, or running a tool, may take.
 PATIENCE = 10.0
 
@@ -258,16 +271,20 @@ def end(process):
 
 
 class Screen:
-	"""An X server with a tray on it, and with window_manager openbox,
-	with accessible a session bus carrying the accessibility bus.  A
-	subclass may change the size of the screen and the look of the
-	tray."""
+	"""An X server with a tray on it, and with window_manager one of
+	WINDOW_MANAGERS (True is openbox), with accessible a session bus
+	carrying the accessibility bus.  tray_edge is the screen's edge
+	that the tray stands at, reserving it.  A subclass may change the
+	size of the screen and the look of the tray."""
 
 	screen_size = "1024x768x24"
 	tray_look = ("--height", "24", "--transparent", "false")
 
-	def __init__(self, window_manager=False, accessible=False):
-		self.window_manager = window_manager
+	def __init__(self, window_manager=False, accessible=False,
+	    tray_edge="top"):
+		self.window_manager = ("openbox" if window_manager is True
+			else window_manager)
+		self.tray_edge = tray_edge
 		self.accessible = accessible
 		self.processes = []
 		self.dir = None
@@ -381,9 +398,16 @@ class Screen:
 			self.run("xprop", "-root", "AT_SPI_BUS"), PATIENCE)
 
 	def start_window_manager(self):
-		"""Once openbox has framed the tray, which was there before
-		it, it handles the windows that come later as well."""
-		self.spawn("openbox", ["openbox", "--sm-disable"], self.env())
+		"""Once the window manager has framed the tray, which was
+		there before it, it handles the windows that come later as
+		well."""
+		argv, name, text = WINDOW_MANAGERS[self.window_manager]
+		if name is not None:
+			settings = os.path.join(self.path("desktop"), name)
+			os.makedirs(os.path.dirname(settings))
+			with open(settings, "w") as out:
+				out.write(text)
+		self.spawn(self.window_manager, argv, self.env())
 		wait_for("window manager", lambda: self.framed(self.tray),
 			PATIENCE)
 
@@ -392,9 +416,9 @@ class Screen:
 		return found is not None and found.parent is not None
 
 	def start_tray(self):
-		tray = self.spawn("trayer", ["trayer", "--edge", "top",
+		tray = self.spawn("trayer", ["trayer", "--edge", self.tray_edge,
 			"--align", "right", "--widthtype", "request",
-			*self.tray_look], self.env())
+			"--SetPartialStrut", "true", *self.tray_look], self.env())
 		self.tray = wait_for("notification area",
 			lambda: self.viewable_window_of(tray.pid),
 			PATIENCE)
@@ -487,8 +511,8 @@ class Desktop(Screen):
 	(Desktop.widgets)."""
 
 	def __init__(self, prefix, simkernel, state, window_manager=False,
-	    accessible=False):
-		super().__init__(window_manager, accessible)
+	    accessible=False, tray_edge="top"):
+		super().__init__(window_manager, accessible, tray_edge)
 		self.prefix = prefix
 		self.simkernel = simkernel
 		self.pictures = os.path.join(prefix, "share", "tonvale",

@@ -1,0 +1,19 @@
+// Where on the screen windows may go.
+#ifndef TONVALE_UI_WORK_AREA_H
+#define TONVALE_UI_WORK_AREA_H
+
+#include "app/gtk.h"
+
+// The part of the monitor holding the point (x, y) that panels leave to
+// windows: the window manager's _NET_WORKAREA of the current desktop within
+// that monitor, or the whole monitor where no window manager sets one.
+GdkRectangle work_area_at(GdkScreen *screen, gint x, gint y);
+
+// The same for the monitor under the pointer.
+GdkRectangle work_area_at_pointer();
+
+// The box moved by the least distance to lie inside area, or at the area's
+// top left corner where it is larger.
+GdkRectangle fit_into(GdkRectangle box, const GdkRectangle &area);
+
+#endif
