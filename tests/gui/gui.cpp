@@ -4,6 +4,8 @@
 #include "app/state.h"
 #include "mixer/channels.h"
 
+#include <gdk/gdkkeysyms.h>
+
 void
 settle()
 {
@@ -64,8 +66,37 @@ reset_program_state()
 	clear_channels();
 	settle();
 	cur_vol = cur_pcm = vol_changed = pcm_changed = popup_visible = 0;
+	popup_grabbed = 0;
 	default_unit = 0;
 	mute_level = -1;
 	settings = settings_record{};
 	load_settings();
+}
+
+void
+press_escape(GtkWidget *window)
+{
+	GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+
+	event->key.window =
+	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+	event->key.keyval = GDK_KEY_Escape;
+	gtk_main_do_event(event);
+	gdk_event_free(event);
+	settle();
+}
+
+void
+set_root_cardinals(const char *name, const std::vector<long> &values)
+{
+	GdkWindow *root = gdk_get_default_root_window();
+	GdkAtom property = gdk_atom_intern(name, FALSE);
+
+	if (values.empty())
+		gdk_property_delete(root, property);
+	else
+		gdk_property_change(root, property,
+		    gdk_atom_intern("CARDINAL", FALSE), 32,
+		    GDK_PROP_MODE_REPLACE, (const guchar *)values.data(),
+		    (gint)values.size());
 }

@@ -3,6 +3,7 @@
 #define TONVALE_TESTS_GUI_H
 
 #include <string>
+#include <vector>
 
 #include "app/gtk.h"
 
@@ -17,5 +18,12 @@ void answer_error_dialog(std::string *text);
 // last test built and puts every value back to its start, the settings
 // to their defaults.
 void reset_program_state();
+
+// Sends the window the key press of Escape, as X would.
+void press_escape(GtkWidget *window);
+
+// Sets a CARDINAL property of the root window as a window manager does;
+// no values delete it.
+void set_root_cardinals(const char *name, const std::vector<long> &values);
 
 #endif

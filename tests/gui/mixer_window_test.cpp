@@ -11,11 +11,22 @@
 
 namespace {
 
+// The window's table, in the window or in the scrolled part of it.
+GtkWidget *
+channel_table()
+{
+	GtkWidget *child = gtk_bin_get_child(GTK_BIN(mixer_window));
+
+	while (!GTK_IS_TABLE(child))
+		child = gtk_bin_get_child(GTK_BIN(child));
+	return child;
+}
+
 // What each row of the window's table holds, top to bottom.
 std::vector<std::string>
 rows()
 {
-	GtkWidget *table = gtk_bin_get_child(GTK_BIN(mixer_window));
+	GtkWidget *table = channel_table();
 	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
 	std::map<guint, std::string> by_row;
 
@@ -191,5 +202,84 @@ TEST_F(mixer_window_test, OpeningTwicePresentsTheOpenWindow)
 	EXPECT_EQ(writes(kernel), std::vector<std::string>{
 				      "ioctl /dev/mixer WRITE(pcm) 0x00000c0c = 0" });
 }
+
+TEST_F(mixer_window_test, EscapeClosesAsTheWindowManagerDoes)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	open();
+	press_escape(mixer_window);
+	EXPECT_EQ(mixer_window, nullptr);
+	open();
+	EXPECT_EQ(rows(), std::vector<std::string>{ "picture vol" });
+}
+
+// The OSS channel names in device order.
+const char *const all_channels[] = { "vol", "bass", "treble", "synth", "pcm",
+	"speaker", "line", "mic", "cd", "mix", "pcm2", "rec", "igain", "ogain",
+	"line1", "line2", "line3", "dig1", "dig2", "dig3", "phin", "phout",
+	"video", "radio", "monitor" };
+
+struct height_case {
+	const char *name;
+	std::vector<long> work_area; // none: the whole 1024 by 768 screen
+	int channels;
+	gint height;
+	bool scrolls;
+};
+
+const height_case height_cases[] = {
+	{ "SixFit", {}, 6, 390, false },
+	{ "ElevenFitTheScreen", {}, 11, 715, false },
+	{ "TwelveScrollInTheScreen", {}, 12, 768, true },
+	{ "AllScrollInTheScreen", {}, 25, 768, true },
+	{ "TenFitTheWorkArea", { 0, 24, 1024, 700 }, 10, 650, false },
+	{ "ElevenScrollInTheWorkArea", { 0, 24, 1024, 700 }, 11, 700, true },
+	{ "CurrentDesktopsWorkArea", { 0, 0, 1024, 768, 0, 0, 1024, 500 }, 11,
+	    500, true },
+};
+
+class mixer_height : public mixer_window_test,
+		     public testing::WithParamInterface<height_case> {
+protected:
+	void
+	TearDown() override
+	{
+		set_root_cardinals("_NET_WORKAREA", {});
+		set_root_cardinals("_NET_CURRENT_DESKTOP", {});
+	}
+};
+
+// Each row keeps the height it has where all fit, 65 less the border's
+// share, and the scrolled part reaches the last row.
+TEST_P(mixer_height, CappedToTheWorkArea)
+{
+	const height_case &c = GetParam();
+	std::string device = "node /dev/mixer\n";
+	for (int i = 0; i < c.channels; i++)
+		device += std::string("channel ") + all_channels[i] + " 0 0\n";
+	kernel.set(device);
+	set_root_cardinals("_NET_WORKAREA", c.work_area);
+	set_root_cardinals("_NET_CURRENT_DESKTOP",
+	    c.work_area.size() > 4 ? std::vector<long>{ 1 } :
+				     std::vector<long>{});
+	open();
+	settle();
+	EXPECT_EQ(requested_height(), c.height);
+	EXPECT_EQ(rows().size(), (size_t)c.channels);
+	GtkWidget *child = gtk_bin_get_child(GTK_BIN(mixer_window));
+	ASSERT_EQ(GTK_IS_SCROLLED_WINDOW(child), c.scrolls);
+	if (!c.scrolls)
+		return;
+	GtkAdjustment *rows_scrolled = gtk_scrolled_window_get_vadjustment(
+	    GTK_SCROLLED_WINDOW(child));
+	EXPECT_EQ(gtk_adjustment_get_upper(rows_scrolled), 65 * c.channels - 10);
+	EXPECT_LT(gtk_adjustment_get_page_size(rows_scrolled),
+	    gtk_adjustment_get_upper(rows_scrolled));
+}
+
+INSTANTIATE_TEST_SUITE_P(, mixer_height, testing::ValuesIn(height_cases),
+    [](const testing::TestParamInfo<height_case> &info) {
+	    return std::string(info.param.name);
+    });
 
 } // namespace

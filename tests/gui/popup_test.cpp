@@ -234,19 +234,144 @@ TEST_F(popup, FailedWriteReportsThenShowsDialog)
 	EXPECT_EQ(error_dialog, nullptr);
 }
 
-TEST_F(popup, HidesOnFocusLoss)
+// The popup as a left click on the icon shows it.
+void
+show_popup()
 {
-	build(0);
 	gtk_widget_show_all(popup_window);
 	popup_visible = 1;
+	settle();
+}
+
+void
+lose_focus()
+{
 	GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
 	event->focus_change.window =
 	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup_window)));
 	event->focus_change.in = FALSE;
 	gtk_widget_event(popup_window, event);
 	gdk_event_free(event);
-	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
-	EXPECT_EQ(popup_visible, 0);
 }
+
+// What the window manager's close sends: GTK destroys a window whose
+// handlers leave the event unhandled.
+void
+window_manager_close()
+{
+	GdkEvent *event = gdk_event_new(GDK_DELETE);
+	event->any.window =
+	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup_window)));
+	gtk_main_do_event(event);
+	gdk_event_free(event);
+	settle();
+}
+
+TEST_F(popup, HidesOnFocusLossUnlessItsGrabTookTheFocus)
+{
+	build(0);
+	for (int grabbed : { 0, 1 }) {
+		show_popup();
+		popup_grabbed = grabbed;
+		lose_focus();
+		EXPECT_EQ(gtk_widget_get_visible(popup_window), grabbed == 1)
+		    << "grabbed " << grabbed;
+		EXPECT_EQ(popup_visible, grabbed);
+		// The focus events of the hiding, which come from the
+		// server, must not reach the next showing.
+		hide_popup(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+	}
+}
+
+TEST_F(popup, CloseAndEscapeHideItAndItLivesOn)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	build(0);
+	GtkWidget *alive = popup_window;
+	g_object_add_weak_pointer(G_OBJECT(alive), (gpointer *)&alive);
+	const std::pair<const char *, void (*)()> closes[] = {
+		{ "window manager", window_manager_close },
+		{ "Escape", [] { press_escape(popup_window); } },
+	};
+	for (const auto &close : closes) {
+		show_popup();
+		close.second();
+		ASSERT_NE(alive, nullptr) << close.first;
+		EXPECT_FALSE(gtk_widget_get_visible(popup_window)) << close.first;
+		EXPECT_EQ(popup_visible, 0) << close.first;
+	}
+	g_object_remove_weak_pointer(G_OBJECT(alive), (gpointer *)&alive);
+	gtk_range_set_value(GTK_RANGE(vol_slider), 12);
+	EXPECT_EQ(kernel.calls().back(), "close /dev/mixer N");
+	EXPECT_EQ(cur_vol, 12);
+}
+
+struct place_case {
+	const char *name;
+	GdkRectangle area;
+	bool has_icon;
+	GdkRectangle icon;
+	GtkOrientation panel;
+	gint x, y, width, height;
+	GdkRectangle want;
+};
+
+// A 1024 by 768 screen with a panel 24 high, or wide, at one edge; where a
+// window manager reserves the panel's space, the work area leaves it out.
+const place_case place_cases[] = {
+	{ "BottomPanelWorkAreaAbove", { 0, 0, 1024, 744 }, true,
+	    { 1001, 745, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 756, 280,
+	    150, { 744, 594, 280, 150 } },
+	{ "BottomPanelNoWorkAreaAboveTheIcon", { 0, 0, 1024, 768 }, true,
+	    { 1001, 745, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 756, 280,
+	    200, { 744, 545, 280, 200 } },
+	{ "TopPanelWorkAreaBelow", { 0, 24, 1024, 744 }, true,
+	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280,
+	    150, { 744, 24, 280, 150 } },
+	{ "TopPanelNoWorkAreaBelowTheIcon", { 0, 0, 1024, 768 }, true,
+	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280,
+	    150, { 744, 23, 280, 150 } },
+	{ "IconInTheMiddleOfTheTopPanel", { 0, 0, 1024, 768 }, true,
+	    { 500, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 511, 12, 280, 150,
+	    { 371, 23, 280, 150 } },
+	{ "RightPanelLeftOfTheIcon", { 0, 0, 1024, 768 }, true,
+	    { 1001, 400, 22, 22 }, GTK_ORIENTATION_VERTICAL, 1012, 411, 280,
+	    150, { 721, 336, 280, 150 } },
+	{ "LeftPanelRightOfTheIcon", { 0, 0, 1024, 768 }, true,
+	    { 1, 400, 22, 22 }, GTK_ORIENTATION_VERTICAL, 12, 411, 280, 150,
+	    { 23, 336, 280, 150 } },
+	{ "AwayFromTheIconCentredOnThePointer", { 0, 0, 1024, 744 }, true,
+	    { 1001, 745, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 500, 400, 280,
+	    150, { 360, 325, 280, 150 } },
+	{ "NoIconOnlyInsideTheArea", { 0, 24, 1024, 744 }, false, {},
+	    GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280, 150,
+	    { 744, 24, 280, 150 } },
+	{ "SecondMonitor", { 1024, 0, 800, 600 }, true,
+	    { 1801, 577, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1812, 588, 280,
+	    150, { 1544, 427, 280, 150 } },
+	{ "HigherThanTheAreaFromItsTop", { 0, 24, 1024, 744 }, false, {},
+	    GTK_ORIENTATION_HORIZONTAL, 500, 400, 280, 800,
+	    { 360, 24, 280, 800 } },
+};
+
+class popup_place_test : public testing::TestWithParam<place_case> {};
+
+TEST_P(popup_place_test, Places)
+{
+	const place_case &c = GetParam();
+	GdkRectangle box = popup_place(c.area, c.has_icon ? &c.icon : NULL,
+	    c.panel, c.x, c.y, c.width, c.height);
+
+	EXPECT_EQ(std::vector<gint>({ box.x, box.y, box.width, box.height }),
+	    std::vector<gint>({ c.want.x, c.want.y, c.want.width,
+		c.want.height }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, popup_place_test, testing::ValuesIn(place_cases),
+    [](const testing::TestParamInfo<place_case> &info) {
+	    return std::string(info.param.name);
+    });
 
 } // namespace

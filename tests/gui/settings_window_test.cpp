@@ -399,14 +399,20 @@ TEST_F(settings_window_test, EntryTakesAtMost55Characters)
 	EXPECT_EQ(strlen(gtk_entry_get_text(GTK_ENTRY(device_entry))), 55u);
 }
 
-TEST_F(settings_window_test, CloseDiscardsTheEdits)
+TEST_F(settings_window_test, CloseAndEscapeDiscardTheEdits)
 {
-	open();
-	gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer5");
-	click("Close");
-	EXPECT_EQ(settings_window, nullptr);
-	EXPECT_STREQ(settings.device, "/dev/mixer");
-	EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	const std::pair<const char *, void (*)()> closes[] = {
+		{ "Close", [] { click("Close"); } },
+		{ "Escape", [] { press_escape(settings_window); } },
+	};
+	for (const auto &close : closes) {
+		open();
+		gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer5");
+		close.second();
+		EXPECT_EQ(settings_window, nullptr) << close.first;
+		EXPECT_STREQ(settings.device, "/dev/mixer") << close.first;
+		EXPECT_EQ(read_file(home / ".tonvalerc"), "") << close.first;
+	}
 	open();
 	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/dev/mixer");
 }
