@@ -85,6 +85,8 @@ Linux)
 			need mandoc
 			need desktop-file-utils
 			need openbox
+			need fluxbox
+			need icewm
 			need trayer
 			need xdotool
 			need x11-utils

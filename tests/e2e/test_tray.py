@@ -8,11 +8,9 @@ pictures are under PREFIX/share/tonvale/icons/tray/), SIMKERNEL_DIR the
 directory holding libsimkernel.so and simctl.  Needs Xvfb, openbox,
 trayer, xdotool, xwininfo, xprop and aumix.
 
-Without a window manager the keyboard goes to the window under the
-pointer, and the popup hides when the pointer leaves it; the tests that
-type therefore keep the pointer on the popup.  openbox keeps the tray
-above the popup, which a second click on the icon needs, but does not
-give the popup the keyboard the first time it is shown.
+The popup holds the pointer and the keyboard while it is shown, as a
+menu does, with or without a window manager; test_desktops.py tries it
+under several.
 """
 
 import os
@@ -59,8 +57,7 @@ class TrayTest(unittest.TestCase):
 		return popups[0]
 
 	def open_focused_popup(self):
-		"""Without a window manager the popup has the keyboard while
-		the pointer is on it."""
+		"""The popup, with the pointer on it."""
 		popup = self.open_popup()
 		self.desktop.xdotool("mousemove", *popup.center())
 		return popup
@@ -74,7 +71,10 @@ class TrayTest(unittest.TestCase):
 		d = self.start(window_manager=True)
 		popup = self.open_popup()
 		self.assertEqual(popup.size(), (280, 150))
-		self.assertTrue(popup.contains(*d.now(self.icon).center()),
+		# At the pointer, just below the tray at the top.
+		icon = d.now(self.icon)
+		self.assertTrue(popup.x <= icon.center()[0] < popup.x +
+			popup.width and icon.y + icon.height <= popup.y <= 24,
 			"popup %r away from the pointer" % popup)
 		frame = popup.toplevel()
 		self.assertEqual((frame.x, frame.y, frame.size()),
@@ -82,11 +82,16 @@ class TrayTest(unittest.TestCase):
 		d.click(self.icon)
 		d.wait("popup hidden", lambda: not d.viewable(popup))
 
-	def test_popup_hides_when_focus_leaves(self):
+	def test_popup_hides_on_a_click_not_when_the_pointer_leaves(self):
 		d = self.start()
+		self.wait_for_poll()
 		popup = self.open_focused_popup()
-		d.xdotool("mousemove", popup.center()[0],
-			popup.y + popup.height * 3 // 2)
+		away = (popup.center()[0], popup.y + popup.height * 3 // 2)
+		d.xdotool("mousemove", *away)
+		d.key("Right")
+		d.wait("vol written", lambda: self.level("vol") == "31 31")
+		self.assertTrue(d.viewable(popup))
+		d.xdotool("click", 1)
 		d.wait("popup hidden", lambda: not d.viewable(popup))
 
 	def test_keyboard_moves_volume_slider(self):

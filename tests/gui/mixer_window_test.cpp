@@ -238,6 +238,13 @@ const height_case height_cases[] = {
 	    500, true },
 };
 
+// GoogleTest would print the bytes, padding and all.
+void
+PrintTo(const height_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
 class mixer_height : public mixer_window_test,
 		     public testing::WithParamInterface<height_case> {
 protected:

@@ -356,6 +356,13 @@ const place_case place_cases[] = {
 	    { 360, 24, 280, 800 } },
 };
 
+// GoogleTest would print the bytes, padding and all.
+void
+PrintTo(const place_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
 class popup_place_test : public testing::TestWithParam<place_case> {};
 
 TEST_P(popup_place_test, Places)
