@@ -41,11 +41,10 @@ on_popup_delete(GtkWidget *widget, GdkEvent *, gpointer)
 
 // A window manager need not give the popup the focus when it comes up, so
 // the focus alone cannot tell a click elsewhere. Like a menu, the popup
-// holds the pointer and the keyboard while it is shown: a click outside the
-// program's windows comes to it, and events on the program's own windows,
-// its sliders and the tray icon among them, go where they would. A grab
-// needs a viewable window, which a window manager may make of a mapped one
-// only later. Hiding the popup ends both grabs.
+// holds the pointer and the keyboard while it is shown, and a click outside
+// it comes to it wherever it lands. A grab needs a viewable window, which a
+// window manager may make of a mapped one only later. Hiding the popup ends
+// both grabs.
 static gboolean
 on_popup_visibility(GtkWidget *widget, GdkEventVisibility *, gpointer)
 {
@@ -263,7 +262,7 @@ place_popup(GtkWidget *popup)
 	GdkScreen *screen;
 	GtkRequisition size;
 	GdkRectangle icon, box;
-	GtkOrientation panel;
+	GtkOrientation panel = GTK_ORIENTATION_HORIZONTAL;
 	gint x, y;
 	bool beside;
 
