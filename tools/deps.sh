@@ -43,6 +43,7 @@ DragonFly|FreeBSD)
 	need_command cmake cmake-core
 	need_command pkg-config pkgconf
 	need gtk2
+	need libX11
 	need inih
 	need uthash
 	# What the suite runs here: the unit tests without a display, the
@@ -73,6 +74,7 @@ Linux)
 		need make
 		need pkg-config
 		need libgtk2.0-dev
+		need libx11-dev
 		need libinih-dev
 		need uthash-dev
 		if [ "$what" = test ]; then

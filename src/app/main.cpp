@@ -1,20 +1,62 @@
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/settings_file.h"
 #include "app/state.h"
 #include "mixer/channels.h"
+#include "ui/instance.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
+
+// The program's only options of its own; each ends the process before
+// anything else happens. Every other argument is left to GTK, which takes
+// out its own and leaves the rest unread.
+static void
+answer_own_options(int argc, char *argv[])
+{
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--version") == 0) {
+			puts("tonvale " TONVALE_VERSION);
+			exit(0);
+		}
+		if (strcmp(argv[i], "--help") == 0) {
+			fputs("usage: tonvale [--help | --version] "
+			      "[GTK option ...]\n"
+			      "A volume control in the system tray; its "
+			      "settings are in ~/.tonvalerc.\n",
+			    stdout);
+			exit(0);
+		}
+	}
+}
+
+// A second start on a display says so and ends before it touches the
+// settings file or the device.
+static void
+claim_or_leave()
+{
+	if (claim_display())
+		return;
+	fprintf(stderr, "tonvale: already running on %s\n",
+	    gdk_display_get_name(gdk_display_get_default()));
+	exit(0);
+}
 
 int
 main(int argc, char *argv[])
 {
+	bool display_open;
+
+	answer_own_options(argc, argv);
+	display_open = gtk_init_check(&argc, &argv);
+	if (display_open)
+		claim_or_leave();
 	compose_rcfile();
-	// Before GTK: the file is read, or created, even on a start that then
-	// fails for want of a display.
+	// Before the display's absence is told: the file is read, or
+	// created, even on a start that then fails for want of a display.
 	load_settings();
-	if (!gtk_init_check(&argc, &argv)) {
+	if (!display_open) {
 		fputs("tonvale: cannot open display\n", stderr);
 		exit(1);
 	}

@@ -38,6 +38,8 @@ GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
 
 GtkWidget *error_dialog;
 
+std::set<std::string> unloadable_pictures;
+
 int cur_vol, cur_pcm;
 int vol_changed, pcm_changed;
 int popup_visible;

@@ -6,6 +6,9 @@
 #include <pthread.h>
 #include <stddef.h>
 
+#include <set>
+#include <string>
+
 #include "app/gtk.h"
 
 struct settings_record {
@@ -53,6 +56,10 @@ extern GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
 
 // The error dialog while one runs: src/ui/error_dialog.cpp.
 extern GtkWidget *error_dialog;
+
+// The picture files that could not be loaded, each reported once:
+// src/ui/widgets.cpp.
+extern std::set<std::string> unloadable_pictures;
 
 // Levels and news between the popup sliders (src/ui/popup.cpp) and the poll
 // (src/ui/tray.cpp); popup_visible is set by the tray's click handler and

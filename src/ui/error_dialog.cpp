@@ -5,12 +5,26 @@
 
 #include "app/state.h"
 
+// Over a window of the program's own the dialog stands in its middle. The
+// popup is small, lies at the panel and is often hidden by the time the
+// dialog comes, so its dialogs take the middle of the screen.
+static GtkWindowPosition
+dialog_position(GtkWindow *parent)
+{
+	if (parent == NULL || GTK_WIDGET(parent) == popup_window)
+		return GTK_WIN_POS_CENTER;
+	return GTK_WIN_POS_CENTER_ON_PARENT;
+}
+
 void
 run_error_dialog(GtkWindow *parent, const char *text)
 {
 	error_dialog = gtk_message_dialog_new(parent,
 	    GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
 	    GTK_BUTTONS_CLOSE, "%s", text);
+	gtk_window_set_title(GTK_WINDOW(error_dialog), "Tonvale");
+	gtk_window_set_position(GTK_WINDOW(error_dialog),
+	    dialog_position(parent));
 	gtk_dialog_run(GTK_DIALOG(error_dialog));
 	gtk_widget_destroy(error_dialog);
 	error_dialog = NULL;

@@ -151,6 +151,7 @@ on_mixer(GtkMenuItem *, gpointer)
 	gtk_container_add(GTK_CONTAINER(mixer_window), table);
 	add_rows(GTK_TABLE(table));
 	fit_work_area(table);
+	paint_text(mixer_window);
 	refresh_channel_sliders();
 	g_signal_connect(mixer_window, "delete-event",
 	    G_CALLBACK(on_mixer_delete), mixer_window);

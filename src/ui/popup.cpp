@@ -231,6 +231,7 @@ build_popup()
 	pcm_slider = new_level_slider(&trough);
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
+	paint_text(popup_window);
 }
 
 GdkRectangle

@@ -282,6 +282,7 @@ save_settings(GtkButton *, gpointer)
 	gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
 	    &settings.color);
 	gtk_widget_modify_bg(popup_window, GTK_STATE_NORMAL, &settings.color);
+	paint_text(popup_window);
 	apply_font(settings.font);
 	if (set_default_unit(settings.out) < 0)
 		report_unit_write_error(GTK_WINDOW(settings_window));

@@ -7,15 +7,39 @@
 #include "ui/mixer_window.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
+#include "ui/widgets.h"
 
-const char *
+static const tray_picture_role muted = { TONVALE_ICON_DIR "1.png",
+	"audio-volume-muted" };
+static const tray_picture_role medium = { TONVALE_ICON_DIR "2.png",
+	"audio-volume-medium" };
+static const tray_picture_role high = { TONVALE_ICON_DIR "3.png",
+	"audio-volume-high" };
+
+const tray_picture_role &
 tray_picture(int vol, int pcm)
 {
 	if (vol == 0 || pcm == 0)
-		return TONVALE_ICON_DIR "1.png";
+		return muted;
 	if (vol > 50 && pcm > 50)
-		return TONVALE_ICON_DIR "3.png";
-	return TONVALE_ICON_DIR "2.png";
+		return high;
+	return medium;
+}
+
+// A picture that cannot be loaded would leave the icon a pixel wide, out
+// of reach of the mouse: the theme's icon of the same role stands in.
+// The file is loaded afresh at every call, as it may come back.
+static void
+set_tray_picture(GtkStatusIcon *icon, const tray_picture_role &picture)
+{
+	GdkPixbuf *pixbuf = load_picture(picture.file);
+
+	if (pixbuf == NULL) {
+		gtk_status_icon_set_from_icon_name(icon, picture.icon_name);
+		return;
+	}
+	gtk_status_icon_set_from_pixbuf(icon, pixbuf);
+	g_object_unref(pixbuf);
 }
 
 static std::string
@@ -40,7 +64,7 @@ draw_tray(GtkStatusIcon *icon)
 	int vol = (int)gtk_range_get_value(GTK_RANGE(vol_slider));
 	int pcm = (int)gtk_range_get_value(GTK_RANGE(pcm_slider));
 
-	gtk_status_icon_set_from_file(icon, tray_picture(cur_vol, cur_pcm));
+	set_tray_picture(icon, tray_picture(cur_vol, cur_pcm));
 	gtk_status_icon_set_tooltip_text(icon, tray_tooltip(vol, pcm).c_str());
 }
 
@@ -220,7 +244,7 @@ void
 build_tray()
 {
 	tray_icon = gtk_status_icon_new();
-	gtk_status_icon_set_from_file(tray_icon, TONVALE_ICON_DIR "1.png");
+	set_tray_picture(tray_icon, muted);
 	gtk_status_icon_set_tooltip_text(tray_icon,
 	    tray_tooltip(cur_vol, cur_pcm).c_str());
 	build_menu();

@@ -12,8 +12,15 @@ void build_tray();
 
 gboolean on_poll(gpointer icon);
 
+// A tray picture, and the icon theme's icon of the same role, which stands
+// in for it when the file cannot be loaded.
+struct tray_picture_role {
+	const char *file;
+	const char *icon_name;
+};
+
 // The tray picture for the two levels.
-const char *tray_picture(int vol, int pcm);
+const tray_picture_role &tray_picture(int vol, int pcm);
 
 // The tooltip for the two levels: "Volume 40%, Master muted".
 std::string tray_tooltip(int vol, int pcm);

@@ -1,8 +1,55 @@
 #include "ui/widgets.h"
 
+#include <err.h>
+#include <math.h>
+
 #include <gdk/gdkkeysyms.h>
 
 #include "app/state.h"
+
+// GTK 2 takes the up keys and the wheel's up to the left end of a
+// horizontal scale; a level goes up with them here, as on the tray icon.
+// Left and right keep GTK's meaning.
+static void
+on_level_move(GtkRange *range, GtkScrollType scroll, gpointer)
+{
+	GtkScrollType raise;
+
+	switch (scroll) {
+	case GTK_SCROLL_STEP_UP:
+		raise = GTK_SCROLL_STEP_FORWARD;
+		break;
+	case GTK_SCROLL_STEP_DOWN:
+		raise = GTK_SCROLL_STEP_BACKWARD;
+		break;
+	case GTK_SCROLL_PAGE_UP:
+		raise = GTK_SCROLL_PAGE_FORWARD;
+		break;
+	case GTK_SCROLL_PAGE_DOWN:
+		raise = GTK_SCROLL_PAGE_BACKWARD;
+		break;
+	default:
+		return;
+	}
+	g_signal_stop_emission_by_name(range, "move-slider");
+	g_signal_emit_by_name(range, "move-slider", raise);
+}
+
+// By two steps a notch, as far as GTK moves a scale.
+static gboolean
+on_level_scroll(GtkWidget *slider, GdkEventScroll *event, gpointer)
+{
+	GtkRange *range = GTK_RANGE(slider);
+	double notch = 2 *
+	    gtk_adjustment_get_step_increment(gtk_range_get_adjustment(range));
+
+	if (event->direction == GDK_SCROLL_DOWN)
+		notch = -notch;
+	else if (event->direction != GDK_SCROLL_UP)
+		return FALSE;
+	gtk_range_set_value(range, gtk_range_get_value(range) + notch);
+	return TRUE;
+}
 
 GtkWidget *
 new_level_slider(const GdkColor *trough)
@@ -18,14 +65,39 @@ new_level_slider(const GdkColor *trough)
 	    "<span color='Blue' size='small'>Hight</span>");
 	gtk_range_set_update_policy(GTK_RANGE(slider), GTK_UPDATE_CONTINUOUS);
 	gtk_scale_set_value_pos(scale, GTK_POS_LEFT);
+	g_signal_connect(slider, "move-slider", G_CALLBACK(on_level_move),
+	    NULL);
+	g_signal_connect(slider, "scroll-event", G_CALLBACK(on_level_scroll),
+	    NULL);
 	return slider;
+}
+
+GdkPixbuf *
+load_picture(const char *file)
+{
+	GError *error = NULL;
+	GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(file, &error);
+
+	if (pixbuf == NULL) {
+		if (unloadable_pictures.insert(file).second)
+			warnx("%s", error->message);
+		g_error_free(error);
+	}
+	return pixbuf;
 }
 
 GtkWidget *
 new_picture(const char *file, int pixel_size)
 {
-	GtkWidget *image = gtk_image_new_from_file(file);
+	GdkPixbuf *pixbuf = load_picture(file);
+	GtkWidget *image;
 
+	if (pixbuf != NULL) {
+		image = gtk_image_new_from_pixbuf(pixbuf);
+		g_object_unref(pixbuf);
+	} else
+		image = gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE,
+		    GTK_ICON_SIZE_BUTTON);
 	gtk_image_set_pixel_size(GTK_IMAGE(image), pixel_size);
 	return image;
 }
@@ -68,4 +140,60 @@ close_on_escape(GtkWidget *window)
 {
 	g_signal_connect(window, "key-press-event", G_CALLBACK(on_escape_key),
 	    NULL);
+}
+
+// The share of light in one sRGB channel, undoing its gamma.
+static double
+linear(guint16 channel)
+{
+	double c = channel / 65535.0;
+
+	return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Black or white, whichever has the higher contrast ratio with the
+// colour: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
+GdkColor
+text_color_on(const GdkColor &background)
+{
+	double light = 0.2126 * linear(background.red) +
+	    0.7152 * linear(background.green) +
+	    0.0722 * linear(background.blue);
+	bool black = (light + 0.05) / 0.05 >= 1.05 / (light + 0.05);
+	guint16 level = black ? 0 : 65535;
+
+	return GdkColor{ 0, level, level, level };
+}
+
+// Containers that draw no background of their own, so that what they hold
+// lies on the window's. Buttons, notebooks, entries and the like paint
+// theirs in the theme's colours, and their text keeps the theme's.
+static bool
+lies_flat(GtkWidget *widget)
+{
+	return GTK_IS_TABLE(widget) || GTK_IS_BOX(widget) ||
+	    GTK_IS_FIXED(widget) || GTK_IS_ALIGNMENT(widget) ||
+	    GTK_IS_FRAME(widget) || GTK_IS_CHECK_BUTTON(widget) ||
+	    GTK_IS_SCROLLED_WINDOW(widget) || GTK_IS_VIEWPORT(widget);
+}
+
+static void
+paint_text_of(GtkWidget *widget, gpointer color)
+{
+	// A scale draws its value in its own text colour; its marks carry
+	// theirs in their markup.
+	if (GTK_IS_LABEL(widget) || GTK_IS_SCALE(widget))
+		gtk_widget_modify_fg(widget, GTK_STATE_NORMAL,
+		    (const GdkColor *)color);
+	if (lies_flat(widget))
+		gtk_container_forall(GTK_CONTAINER(widget), paint_text_of,
+		    color);
+}
+
+void
+paint_text(GtkWidget *window)
+{
+	GdkColor color = text_color_on(settings.color);
+
+	gtk_container_forall(GTK_CONTAINER(window), paint_text_of, &color);
 }

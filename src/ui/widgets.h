@@ -5,11 +5,17 @@
 
 // A horizontal level slider, 0 to 100 in whole steps, as the popup and the
 // Mixer window show it: marks for mute and full, the value at its left, and
-// the trough in the given colour.
+// the trough in the given colour. The up keys and the wheel's up raise the
+// level, as the right keys do.
 GtkWidget *new_level_slider(const GdkColor *trough);
 
-// A picture loaded from file. The pixel size counts for named icons only,
-// so a picture file shows at its own size.
+// A picture file, or NULL when it cannot be loaded; the first failure of
+// each file is reported with its reason.
+GdkPixbuf *load_picture(const char *file);
+
+// A picture loaded from file, GTK's missing-image picture when it cannot
+// be. The pixel size counts for named icons only, so a picture file shows
+// at its own size.
 GtkWidget *new_picture(const char *file, int pixel_size);
 
 // A top-level window of a fixed size, centred, in the settings' colour.
@@ -18,5 +24,14 @@ GtkWidget *new_window(const char *title, guint border, gint width,
 
 // Makes Escape in the window close it as the window manager's close does.
 void close_on_escape(GtkWidget *window);
+
+// The colour of text on the background, black or white, whichever stands
+// out more.
+GdkColor text_color_on(const GdkColor &background);
+
+// Gives the text that lies on the window's background, settings.color,
+// the colour that stands out on it: frame labels, slider values and check
+// buttons stay readable whatever the theme's own text colour.
+void paint_text(GtkWidget *window);
 
 #endif

@@ -69,6 +69,7 @@ reset_program_state()
 	popup_grabbed = 0;
 	default_unit = 0;
 	mute_level = -1;
+	unloadable_pictures.clear();
 	settings = settings_record{};
 	load_settings();
 }

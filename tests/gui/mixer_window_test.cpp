@@ -1,6 +1,10 @@
 // The Mixer window against the simulated device.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <regex>
+
 #include "app/state.h"
 #include "test_support.h"
 #include "gui.h"
@@ -288,5 +292,36 @@ INSTANTIATE_TEST_SUITE_P(, mixer_height, testing::ValuesIn(height_cases),
     [](const testing::TestParamInfo<height_case> &info) {
 	    return std::string(info.param.name);
     });
+
+// Pictures that cannot be loaded show GTK's missing-image picture, and
+// are named once, not at every opening.
+TEST_F(mixer_window_test, MissingPicturesNamedOnceAcrossOpenings)
+{
+	kernel.set("hide " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
+		   "channel vol 0 0\nchannel pcm 0 0\n");
+	testing::internal::CaptureStderr();
+	open();
+	close_window();
+	open();
+	std::string told = testing::internal::GetCapturedStderr();
+	std::regex named("^" + std::string(progname()) +
+	    ": .*" TONVALE_ICON_DIR "273\\.png.*\n" + std::string(progname()) +
+	    ": .*" TONVALE_ICON_DIR "431\\.png.*\n$");
+	EXPECT_TRUE(std::regex_match(told, named)) << told;
+	GtkWidget *table = gtk_bin_get_child(GTK_BIN(mixer_window));
+	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
+	int missing = 0;
+	for (GList *l = children; l != NULL; l = l->next) {
+		gchar *stock = NULL;
+		if (GTK_IS_IMAGE(l->data) &&
+		    gtk_image_get_storage_type(GTK_IMAGE(l->data)) ==
+			GTK_IMAGE_STOCK)
+			gtk_image_get_stock(GTK_IMAGE(l->data), &stock, NULL);
+		missing += stock != NULL &&
+		    strcmp(stock, GTK_STOCK_MISSING_IMAGE) == 0;
+	}
+	g_list_free(children);
+	EXPECT_EQ(missing, 2);
+}
 
 } // namespace

@@ -1,6 +1,8 @@
 // The tray icon, its menu and the poll.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/state.h"
 #include "test_support.h"
 #include "gui.h"
@@ -24,7 +26,7 @@ const picture_case picture_cases[] = {
 TEST(tray_picture, FollowsBothLevels)
 {
 	for (const auto &c : picture_cases)
-		EXPECT_EQ(std::string(tray_picture(c.vol, c.pcm)),
+		EXPECT_EQ(std::string(tray_picture(c.vol, c.pcm).file),
 		    std::string(TONVALE_ICON_DIR) + c.picture)
 		    << c.vol << "/" << c.pcm;
 }
@@ -400,6 +402,60 @@ TEST_F(running_tray, ExitReturnsFromTheMainLoop)
 	kernel.set("node /dev/mixer\n");
 	run([] {});
 	SUCCEED();
+}
+
+// The lines of a text.
+std::vector<std::string>
+lines(const std::string &text)
+{
+	std::vector<std::string> all;
+	std::istringstream in(text);
+
+	for (std::string line; std::getline(in, line);)
+		all.push_back(line);
+	return all;
+}
+
+struct role_case {
+	int vol, pcm;
+	const char *file, *icon_name;
+};
+
+const role_case role_cases[] = {
+	{ 0, 40, "1.png", "audio-volume-muted" },
+	{ 40, 40, "2.png", "audio-volume-medium" },
+	{ 80, 80, "3.png", "audio-volume-high" },
+};
+
+// A picture that cannot be loaded: the theme's icon of the same role
+// stands in, the file is named once however often it is drawn, and the
+// picture comes back with its file.
+TEST_F(tray, ThemeIconStandsInForAMissingPicture)
+{
+	for (const auto &c : role_cases) {
+		const std::string file = std::string(TONVALE_ICON_DIR) + c.file;
+		device(c.vol, c.pcm, "hide " + file + "\n");
+		testing::internal::CaptureStderr();
+		for (int tick = 0; tick < 2; tick++) {
+			vol_changed = 1;
+			on_poll(icon);
+		}
+		std::vector<std::string> told = lines(
+		    testing::internal::GetCapturedStderr());
+		ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+		EXPECT_EQ(told[0].rfind(std::string(progname()) + ": ", 0), 0u);
+		EXPECT_NE(told[0].find(file), std::string::npos) << told[0];
+		EXPECT_EQ(gtk_status_icon_get_storage_type(icon),
+		    GTK_IMAGE_ICON_NAME);
+		EXPECT_STREQ(gtk_status_icon_get_icon_name(icon), c.icon_name);
+		device(c.vol, c.pcm);
+		vol_changed = 1;
+		on_poll(icon);
+		EXPECT_EQ(gtk_status_icon_get_storage_type(icon),
+		    GTK_IMAGE_PIXBUF)
+		    << c.file;
+		EXPECT_EQ(effects().back(), picture + c.file);
+	}
 }
 
 } // namespace

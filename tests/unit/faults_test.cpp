@@ -9,6 +9,7 @@
 
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "test_support.h"
 
@@ -150,7 +151,24 @@ TEST(fault_node_vanishes, EndsWithStatus1)
 	EXPECT_EQ(r.err, "tonvale: /dev/mixer: No such file or directory\n");
 }
 
-// No picture can be read: the tray and the popup go on without them.
+// Each line of text that names a picture, by the picture's file name.
+std::vector<std::string>
+pictures_named(const std::string &text)
+{
+	static const std::regex named(
+	    "^tonvale: .*" TONVALE_ICON_DIR "([0-9]+\\.png).*$");
+	std::vector<std::string> names;
+	std::smatch m;
+	std::string line;
+
+	for (std::istringstream lines(text); std::getline(lines, line);)
+		names.push_back(std::regex_match(line, m, named) ? m[1].str() :
+								   line);
+	return names;
+}
+
+// No picture can be read: the tray and the popup go on without them, and
+// each missing file is named once, however often it is drawn.
 TEST(fault_pictures_missing, RunsWithoutThem)
 {
 	if (getenv("DISPLAY") == NULL)
@@ -164,13 +182,14 @@ TEST(fault_pictures_missing, RunsWithoutThem)
 	    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
 	    limits);
 	EXPECT_EQ(r.status, 143);
-	EXPECT_EQ(r.err, "");
 	std::vector<std::string> hidden;
 	for (const auto &call : kernel.calls())
 		if (call.rfind("hide ", 0) == 0)
 			hidden.push_back(call.substr(call.rfind('/') + 1));
-	EXPECT_EQ(hidden, (std::vector<std::string>{ "273.png", "431.png",
-			      "1.png", "2.png" }));
+	const std::vector<std::string> pictures = { "273.png", "431.png",
+		"1.png", "2.png" };
+	EXPECT_EQ(hidden, pictures);
+	EXPECT_EQ(pictures_named(r.err), pictures) << r.err;
 }
 
 // Settings that cannot be read, and a home that is not there: the program

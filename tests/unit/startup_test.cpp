@@ -75,4 +75,67 @@ TEST_F(startup, MissingDeviceEndsAtFirstAccess)
 	    std::vector<std::string>{ "open /dev/mixer = -1 ENOENT" });
 }
 
+// The program's own options answer and end before anything else: no
+// settings file, no device, no display needed.
+struct option_case {
+	const char *name;
+	std::vector<std::string> args;
+	std::string out;
+};
+
+void
+PrintTo(const option_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+const std::string usage = "usage: tonvale [--help | --version] "
+			  "[GTK option ...]\n"
+			  "A volume control in the system tray; its settings "
+			  "are in ~/.tonvalerc.\n";
+const std::string version = "tonvale " TONVALE_VERSION "\n";
+
+const option_case option_cases[] = {
+	{ "Version", { "--version" }, version },
+	{ "Help", { "--help" }, usage },
+	{ "VersionAfterGtkOptions", { "--name", "x", "--version" }, version },
+	{ "FirstOneAnswers", { "--help", "--version" }, usage },
+};
+
+class own_options : public testing::TestWithParam<option_case> {
+protected:
+	scratch_dir dir;
+	simulated_kernel kernel;
+};
+
+TEST_P(own_options, AnswerAndEnd)
+{
+	const option_case &c = GetParam();
+	std::vector<std::string> args = { TONVALE_BINARY };
+	args.insert(args.end(), c.args.begin(), c.args.end());
+
+	kernel.set("node /dev/mixer\nchannel vol 1 1\n");
+	for (bool display : { false, true }) {
+		std::map<std::string, std::string> env = { { "HOME",
+		    dir.path() } };
+		if (display && getenv("DISPLAY") != NULL)
+			env["DISPLAY"] = getenv("DISPLAY");
+		program_run r = run_program(args, env);
+		EXPECT_EQ(r.status, 0) << display;
+		EXPECT_EQ(r.out, c.out) << display;
+		EXPECT_EQ(r.err, "") << display;
+	}
+	EXPECT_FALSE(exists(dir / ".tonvalerc"));
+	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
+}
+
+std::string
+option_name(const testing::TestParamInfo<option_case> &info)
+{
+	return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(startup, own_options, testing::ValuesIn(option_cases),
+    option_name);
+
 } // namespace
