@@ -98,8 +98,10 @@ class TrayTest(unittest.TestCase):
 		d = self.start()
 		self.wait_for_poll()
 		self.open_focused_popup()
-		# A step, then a page: GTK's up keys lower a horizontal scale.
-		for key, level in [("Right", "31 31"), ("Next", "41 41")]:
+		# Steps and pages: the up keys raise the level, as the right
+		# key does.
+		for key, level in [("Right", "31 31"), ("Up", "32 32"),
+		    ("Prior", "42 42"), ("Down", "41 41"), ("Next", "31 31")]:
 			d.key(key)
 			d.wait("vol written after " + key,
 				lambda: self.level("vol") == level)
