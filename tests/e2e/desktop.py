@@ -530,10 +530,11 @@ class Desktop(Screen):
 				self.pictures, self.state_lines))
 		self.start_program()
 
-	def start_program(self):
-		"""Starts the program, again once it has ended, and waits
-		for its icon in the tray."""
+	def program_env(self, **extra):
+		"""The environment the program runs in, with the desktop's
+		home and simulator state unless extra names others."""
 		env = self.simulated(HOME=self.home)
+		env.update(extra)
 		# A program built with the sanitizers needs their runtime loaded
 		# before the simulator: the build says which, and how to run.
 		runtime = os.environ.get("E2E_PRELOAD_FIRST")
@@ -541,8 +542,14 @@ class Desktop(Screen):
 			env["LD_PRELOAD"] = runtime + ":" + env["LD_PRELOAD"]
 		if self.accessible:
 			env["GTK_MODULES"] = "gail:atk-bridge"
+		return env
+
+	def start_program(self):
+		"""Starts the program, again once it has ended, and waits
+		for its icon in the tray."""
 		self.program = self.spawn("program",
-			[os.path.join(self.prefix, "bin", "tonvale")], env)
+			[os.path.join(self.prefix, "bin", "tonvale")],
+			self.program_env())
 		self.icon = self.wait("icon in the tray",
 			lambda: self.icon_of(self.program.pid))
 

@@ -48,9 +48,7 @@ class StartTest(unittest.TestCase):
 		state = d.path(name + ".state")
 		with open(state, "w") as out:
 			out.write("log %s\n%s" % (d.path(name + ".log"), DEVICE))
-		env = d.env(HOME=home, SIMKERNEL_STATE=state,
-			LD_PRELOAD=os.path.join(simkernel, "libsimkernel.so"))
-		return env, home
+		return d.program_env(HOME=home, SIMKERNEL_STATE=state), home
 
 	def test_second_start_leaves_at_once(self):
 		d = self.start()
@@ -89,8 +87,8 @@ class StartTest(unittest.TestCase):
 		self.assertRegex(d.output(name),
 			r"^tonvale: already running on %s\n$" %
 			re.escape(d.display))
-		d.program = stayed
-		d.wait("icon of the one that runs", d.embedded_icon)
+		d.wait("icon of the one that runs",
+			lambda: d.icon_of(stayed.pid))
 
 	def test_icon_stays_in_reach_without_pictures(self):
 		d = self.start("hide %s\n%s" % (os.path.join(prefix, "share",
