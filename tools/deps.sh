@@ -110,6 +110,7 @@ Linux)
 			need imagemagick
 			need x11-xserver-utils
 			need gtk2-engines
+			need gnome-themes-extra
 			;;
 		esac
 		[ -z "$missing" ] && exit 0

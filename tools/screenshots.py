@@ -1,13 +1,14 @@
 """Renders the pictures the README shows: the tray with the popup open, the
-Mixer window and the Settings window, from the staged program (make test
-or make run stages it) on the end-to-end tests' desktop, with openbox and
-a tray dressed for the occasion.
+Mixer window and the Settings window, and the popup again under a dark
+theme, from the staged program (make test or make run stages it) on the
+end-to-end tests' desktop, with openbox and a tray dressed for the
+occasion.
 
 Usage: python3 tools/screenshots.py [BUILD_DIR]
 
 Besides what the end-to-end tests need, it needs ImageMagick's import,
-xsetroot and the Clearlooks theme; sh tools/deps.sh screenshots installs
-them.
+xsetroot and the Clearlooks and Adwaita-dark themes; sh tools/deps.sh
+screenshots installs them.
 """
 
 import os
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from desktop import Desktop, missing_tools
 
 THEME = "/usr/share/themes/Clearlooks/gtk-2.0/gtkrc"
+DARK_THEME = "/usr/share/themes/Adwaita-dark/gtk-2.0/gtkrc"
 BACKGROUND = "#4c566a"
 RC = """[mixer]
 phoneviasysctl = 1
@@ -50,9 +52,10 @@ class Stage(Desktop):
 	screen_size = "1024x600x24"
 	tray_look = ("--height", "26", "--tint", "0x2e3440",
 		"--transparent", "true", "--alpha", "0")
+	theme = THEME
 
 	def env(self, **extra):
-		return super().env(GTK2_RC_FILES=THEME, **extra)
+		return super().env(GTK2_RC_FILES=self.theme, **extra)
 
 	def start_tray(self):
 		self.run("xsetroot", "-solid", BACKGROUND, check=True)
@@ -75,14 +78,22 @@ def take_window(d, item, title, picture):
 		check=True)
 
 
-def take_all(d, out):
+class DarkStage(Stage):
+	theme = DARK_THEME
+
+
+def take_popup(d, picture):
 	# The tray may lay the icon out again shortly after showing it.
 	time.sleep(1.5)
 	d.click(d.icon)
 	time.sleep(1)
-	d.run("import", "-window", "root", "-crop", POPUP_CROP,
-		os.path.join(out, "popup.png"), check=True)
+	d.run("import", "-window", "root", "-crop", POPUP_CROP, picture,
+		check=True)
 	d.click(d.icon)
+
+
+def take_all(d, out):
+	take_popup(d, os.path.join(out, "popup.png"))
 	time.sleep(0.5)
 	take_window(d, "Mixer", MIXER, os.path.join(out, "mixer.png"))
 	# Closed, so that it does not cover the next one.
@@ -92,28 +103,34 @@ def take_all(d, out):
 		os.path.join(out, "settings.png"))
 
 
+def take_dark(d, out):
+	take_popup(d, os.path.join(out, "popup-dark.png"))
+
+
 def main():
 	if len(sys.argv) > 2:
 		sys.exit("usage: screenshots.py [BUILD_DIR]")
 	build = os.path.abspath(sys.argv[1] if len(sys.argv) == 2 else
 		os.path.join(ROOT, "build"))
 	missing = missing_tools("import", "xsetroot", "wmctrl")
-	if not os.path.exists(THEME):
-		missing.append(THEME)
+	missing += [theme for theme in (THEME, DARK_THEME)
+		if not os.path.exists(theme)]
 	if missing:
 		sys.exit("screenshots.py: missing %s (from sh tools/deps.sh "
 			"screenshots)" % " ".join(missing))
 	out = os.path.normpath(os.path.join(ROOT, "docs"))
 	os.makedirs(out, exist_ok=True)
-	d = Stage(os.path.join(build, "stage"),
-		os.path.join(build, "tests", "simkernel"), DEVICE,
-		window_manager=True)
-	try:
-		d.start()
-		take_all(d, out)
-	finally:
-		d.stop()
-	print("wrote %s/popup.png %s/mixer.png %s/settings.png" % ((out,) * 3))
+	for stage, take in ((Stage, take_all), (DarkStage, take_dark)):
+		d = stage(os.path.join(build, "stage"),
+			os.path.join(build, "tests", "simkernel"), DEVICE,
+			window_manager=True)
+		try:
+			d.start()
+			take(d, out)
+		finally:
+			d.stop()
+	print("wrote %s/popup.png %s/mixer.png %s/settings.png "
+		"%s/popup-dark.png" % ((out,) * 4))
 
 
 main()
