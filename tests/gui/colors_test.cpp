@@ -60,12 +60,14 @@ struct walk {
 	std::vector<text_on_window> found;
 };
 
-// Internal children too: a frame's label is one.
+// Internal children too: a frame's label is one. A viewport paints the
+// ground of what it holds in its own colour.
 void
 collect(GtkWidget *w, gpointer data)
 {
 	walk *seen = static_cast<walk *>(data);
-	const GdkColor &fg = gtk_widget_get_style(w)->fg[GTK_STATE_NORMAL];
+	GtkStyle *style = gtk_widget_get_style(w);
+	const GdkColor &fg = style->fg[GTK_STATE_NORMAL];
 
 	if (GTK_IS_LABEL(w))
 		seen->found.push_back({ gtk_label_get_text(GTK_LABEL(w)),
@@ -73,19 +75,24 @@ collect(GtkWidget *w, gpointer data)
 	else if (GTK_IS_SCALE(w))
 		seen->found.push_back(
 		    { "slider value", contrast(fg, seen->background) });
-	if (GTK_IS_CONTAINER(w))
-		gtk_container_forall(GTK_CONTAINER(w), collect, seen);
+	if (!GTK_IS_CONTAINER(w))
+		return;
+	walk inner{ GTK_IS_VIEWPORT(w) ? style->bg[GTK_STATE_NORMAL] :
+					 seen->background,
+		{} };
+	gtk_container_forall(GTK_CONTAINER(w), collect, &inner);
+	seen->found.insert(seen->found.end(), inner.found.begin(),
+	    inner.found.end());
 }
 
-// Every text of the window as shown, which here all lies on its
-// background.
+// Every text of the window as shown, and how it stands out on the ground
+// it is drawn on.
 std::vector<text_on_window>
 texts(GtkWidget *window)
 {
-	walk seen{ settings.color, {} };
-
 	gtk_widget_show_all(window);
 	settle();
+	walk seen{ gtk_widget_get_style(window)->bg[GTK_STATE_NORMAL], {} };
 	gtk_container_forall(GTK_CONTAINER(window), collect, &seen);
 	return seen.found;
 }
