@@ -7,35 +7,36 @@
 
 #include "app/state.h"
 
-// GTK 2 takes the up keys and the wheel's up to the left end of a
-// horizontal scale; a level goes up with them here, as on the tray icon.
-// Left and right keep GTK's meaning.
+// GTK 2 moves a horizontal scale towards its left end on the up keys; a
+// level goes up with them here, as on the tray icon, and down with the
+// down keys. Left and right keep GTK's meaning.
 static void
 on_level_move(GtkRange *range, GtkScrollType scroll, gpointer)
 {
-	GtkScrollType raise;
+	GtkScrollType along;
 
 	switch (scroll) {
 	case GTK_SCROLL_STEP_UP:
-		raise = GTK_SCROLL_STEP_FORWARD;
+		along = GTK_SCROLL_STEP_FORWARD;
 		break;
 	case GTK_SCROLL_STEP_DOWN:
-		raise = GTK_SCROLL_STEP_BACKWARD;
+		along = GTK_SCROLL_STEP_BACKWARD;
 		break;
 	case GTK_SCROLL_PAGE_UP:
-		raise = GTK_SCROLL_PAGE_FORWARD;
+		along = GTK_SCROLL_PAGE_FORWARD;
 		break;
 	case GTK_SCROLL_PAGE_DOWN:
-		raise = GTK_SCROLL_PAGE_BACKWARD;
+		along = GTK_SCROLL_PAGE_BACKWARD;
 		break;
 	default:
 		return;
 	}
 	g_signal_stop_emission_by_name(range, "move-slider");
-	g_signal_emit_by_name(range, "move-slider", raise);
+	g_signal_emit_by_name(range, "move-slider", along);
 }
 
-// By two steps a notch, as far as GTK moves a scale.
+// The wheel likewise: up raises the level, by two steps a notch as GTK
+// moves a scale. Sideways scrolling keeps GTK's meaning.
 static gboolean
 on_level_scroll(GtkWidget *slider, GdkEventScroll *event, gpointer)
 {
@@ -165,9 +166,10 @@ text_color_on(const GdkColor &background)
 	return GdkColor{ 0, level, level, level };
 }
 
-// Containers that draw no background of their own, so that what they hold
-// lies on the window's. Buttons, notebooks, entries and the like paint
-// theirs in the theme's colours, and their text keeps the theme's.
+// Containers whose children lie on the window's colour: those that draw
+// no background of their own, and a scrolled window, whose viewport is to
+// be given the window's colour. Buttons, notebooks, entries and the like
+// paint theirs in the theme's colours, and their text keeps the theme's.
 static bool
 lies_flat(GtkWidget *widget)
 {
