@@ -1,12 +1,13 @@
 """The installed program's error dialogs on a desktop: titled, and in
-the middle of their window, or of the screen for the popup's, with and
-without a window manager.
+the middle of their window, or of the screen for the popup's, under
+openbox, fluxbox, icewm and no window manager.
 
 Usage: test_dialogs.py PREFIX SIMKERNEL_DIR [unittest options]
 
 PREFIX is the install prefix, SIMKERNEL_DIR the directory holding
-libsimkernel.so and simctl.  Needs Xvfb, openbox, trayer, xdotool,
-xwininfo, xprop, dbus-daemon and the accessibility bus with pyatspi.
+libsimkernel.so and simctl.  Needs Xvfb, openbox, fluxbox, icewm,
+trayer, xdotool, xwininfo, xprop, dbus-daemon and the accessibility bus
+with pyatspi.
 """
 
 import os
@@ -82,7 +83,7 @@ class DialogTest(unittest.TestCase):
 		self.assertNear(self.dialog(d), d.now(window).center())
 
 	def test_dialogs(self):
-		for window_manager in (False, True):
+		for window_manager in (False, "openbox", "fluxbox", "icewm"):
 			for case in (self.popup_dialog, self.settings_dialog):
 				with self.subTest(case.__name__,
 				    window_manager=window_manager):
@@ -91,7 +92,8 @@ class DialogTest(unittest.TestCase):
 
 def main():
 	global prefix, simkernel
-	prefix, simkernel = installed("dbus-daemon", accessible=True)
+	prefix, simkernel = installed("fluxbox", "icewm", "dbus-daemon",
+		accessible=True)
 	unittest.main()
 
 
