@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "app/state.h"
 #include "test_support.h"
@@ -304,10 +304,15 @@ TEST_F(mixer_window_test, MissingPicturesNamedOnceAcrossOpenings)
 	close_window();
 	open();
 	std::string told = testing::internal::GetCapturedStderr();
-	std::regex named("^" + std::string(progname()) +
-	    ": .*" TONVALE_ICON_DIR "273\\.png.*\n" + std::string(progname()) +
-	    ": .*" TONVALE_ICON_DIR "431\\.png.*\n$");
-	EXPECT_TRUE(std::regex_match(told, named)) << told;
+	const std::string prefix = std::string(progname()) + ": ";
+	size_t second = told.find('\n') + 1;
+	EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+	EXPECT_EQ(told.rfind(prefix, 0), 0u) << told;
+	EXPECT_EQ(told.compare(second, prefix.size(), prefix), 0) << told;
+	EXPECT_LT(told.find(TONVALE_ICON_DIR "273.png"), second) << told;
+	EXPECT_NE(told.find(TONVALE_ICON_DIR "431.png", second),
+	    std::string::npos)
+	    << told;
 	GtkWidget *table = gtk_bin_get_child(GTK_BIN(mixer_window));
 	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
 	int missing = 0;
