@@ -86,6 +86,8 @@ def take_popup(d, picture):
 	# The tray may lay the icon out again shortly after showing it.
 	time.sleep(1.5)
 	d.click(d.icon)
+	# Off the icon, so that its tooltip does not cover the popup.
+	d.xdotool("mousemove", 100, 400)
 	time.sleep(1)
 	d.run("import", "-window", "root", "-crop", POPUP_CROP, picture,
 		check=True)
