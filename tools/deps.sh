@@ -46,6 +46,7 @@ DragonFly|FreeBSD)
 	need libX11
 	need inih
 	need uthash
+	need keybinder
 	# What the suite runs here: the unit tests without a display, the
 	# BSD side of the default unit, the simulator against aumix, the
 	# manual page (mandoc is in base), the desktop entries, the install
@@ -77,6 +78,7 @@ Linux)
 		need libx11-dev
 		need libinih-dev
 		need uthash-dev
+		need libkeybinder-dev
 		if [ "$what" = test ]; then
 			need libgtest-dev
 			need bmake
@@ -91,6 +93,8 @@ Linux)
 			need icewm
 			need trayer
 			need xdotool
+			need xbindkeys
+			need x11-xserver-utils
 			need x11-utils
 			need python3
 			need wmctrl
@@ -121,10 +125,12 @@ Linux)
 		fi
 	else
 		missing="cmake C++17-compiler pkg-config gtk+-2.0 inih uthash"
+		missing="$missing keybinder"
 	fi
 	;;
 *)
 	missing="cmake C++17-compiler pkg-config gtk+-2.0 inih uthash"
+	missing="$missing keybinder"
 	;;
 esac
 

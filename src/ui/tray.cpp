@@ -7,6 +7,7 @@
 #include "ui/mixer_window.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
+#include "ui/volume_keys.h"
 #include "ui/widgets.h"
 
 static const tray_picture_role muted = { TONVALE_ICON_DIR "1.png",
@@ -150,47 +151,58 @@ on_poll(gpointer icon)
 }
 
 // Every change below moves the "Volume" slider, whose handler writes the
-// level under the lock, so the next tick redraws as after a drag.
+// level under the lock, so the next tick redraws as after a drag. Until that
+// tick the slider may still show a stale value, which the device has left
+// behind: it takes the level read first, so that moving it on writes even
+// when the stale value is the new level.
 static void
-move_volume(int level)
+move_volume(int level, int to)
 {
-	gtk_range_set_value(GTK_RANGE(vol_slider), CLAMP(level, 0, 100));
+	gtk_range_set_value(GTK_RANGE(vol_slider), level);
+	gtk_range_set_value(GTK_RANGE(vol_slider), CLAMP(to, 0, 100));
 }
 
-static gboolean
-on_tray_scroll(GtkStatusIcon *, GdkEventScroll *event, gpointer)
+void
+step_volume(int direction)
 {
-	int level = (int)gtk_range_get_value(GTK_RANGE(vol_slider));
+	int level = MIN(read_level("vol"), 100);
 
-	if (event->direction == GDK_SCROLL_UP)
-		move_volume(level + 5);
-	else if (event->direction == GDK_SCROLL_DOWN)
-		move_volume(level - 5);
-	return TRUE;
+	move_volume(level, level + 5 * direction);
 }
 
 // The OSS mixer has no mute switch: a mute remembers the level and sets 0.
 // Unmuting restores it only while vol still reads 0; a level that another
 // program set meanwhile is muted in turn.
+void
+toggle_mute()
+{
+	int level = MIN(read_level("vol"), 100);
+
+	if (mute_level != -1 && level == 0) {
+		move_volume(level, mute_level);
+		mute_level = -1;
+	} else {
+		mute_level = level;
+		move_volume(level, 0);
+	}
+}
+
+static gboolean
+on_tray_scroll(GtkStatusIcon *, GdkEventScroll *event, gpointer)
+{
+	if (event->direction == GDK_SCROLL_UP)
+		step_volume(1);
+	else if (event->direction == GDK_SCROLL_DOWN)
+		step_volume(-1);
+	return TRUE;
+}
+
 static gboolean
 on_tray_button_press(GtkStatusIcon *, GdkEventButton *event, gpointer)
 {
-	int level;
-
 	if (event->button != 2 || event->type != GDK_BUTTON_PRESS)
 		return FALSE;
-	level = read_level("vol");
-	if (mute_level != -1 && level == 0) {
-		move_volume(mute_level);
-		mute_level = -1;
-	} else {
-		mute_level = MIN(level, 100);
-		// Until the next tick the slider may still show the 0 of an
-		// earlier mute; it takes the level read first, so that moving
-		// it to 0 writes.
-		move_volume(mute_level);
-		move_volume(0);
-	}
+	toggle_mute();
 	return TRUE;
 }
 
@@ -251,6 +263,7 @@ build_tray()
 	connect_tray();
 	connect_popup();
 	fill_menu();
+	bind_volume_keys();
 	g_timeout_add_seconds(1, on_poll, tray_icon);
 	gtk_main();
 }

@@ -12,6 +12,12 @@ void build_tray();
 
 gboolean on_poll(gpointer icon);
 
+// Both move vol through the "Volume" slider, from the level on the device:
+// a step of 5 up (direction 1) or down (-1) within 0..100, and a mute that
+// the next toggle restores while vol still reads 0.
+void step_volume(int direction);
+void toggle_mute();
+
 // A tray picture, and the icon theme's icon of the same role, which stands
 // in for it when the file cannot be loaded.
 struct tray_picture_role {

@@ -4,7 +4,8 @@ Usage: test_tray_buttons.py PREFIX SIMKERNEL_DIR [unittest options]
 
 PREFIX is the install prefix, SIMKERNEL_DIR the directory holding
 libsimkernel.so and simctl.  Needs Xvfb, trayer, xdotool, xwininfo,
-xprop and aumix.
+xprop and aumix.  The volume keys take the same cases
+(test_volume_keys.py).
 """
 
 import sys
@@ -16,79 +17,103 @@ sys.dont_write_bytecode = True
 from desktop import Desktop, installed
 
 NODE = "/dev/mixer"
-MIDDLE, UP, DOWN = 2, 4, 5
+MUTE, UP, DOWN = "mute", "up", "down"
+BUTTONS = {MUTE: 2, UP: 4, DOWN: 5}
 
 # Each case starts the program with vol at a level and pcm at 40, and
-# takes steps: a button clicked on the icon, or a level that another
+# takes steps: an input (MUTE, UP or DOWN), or a level that another
 # program sets, each followed by the level vol must have then.  A level
 # set elsewhere reaches the program at its next poll, and the icon
-# shows it only then.
+# shows it only then; "aumix at once" goes on without waiting for it.
 CASES = [
-	("middle click mutes, the next one restores", 30,
-		[(MIDDLE, 0), (MIDDLE, 30)]),
+	("mute, and the next one restores", 30,
+		[(MUTE, 0), (MUTE, 30)]),
 	("a level set while muted is muted in turn", 30,
-		[(MIDDLE, 0), ("aumix", 50), (MIDDLE, 0), (MIDDLE, 50)]),
-	("wheel up raises by 5, down lowers by 5", 30,
+		[(MUTE, 0), ("aumix", 50), (MUTE, 0), (MUTE, 50)]),
+	("up raises by 5, down lowers by 5", 30,
 		[(UP, 35), (UP, 40), (DOWN, 35)]),
-	("wheel up stops at 100", 98, [(UP, 100), (UP, 100)]),
-	("wheel down stops at 0", 3, [(DOWN, 0), (DOWN, 0)]),
-	("wheel up from muted", 30, [(MIDDLE, 0), (UP, 5)]),
+	("up stops at 100", 98, [(UP, 100), (UP, 100)]),
+	("down stops at 0", 3, [(DOWN, 0), (DOWN, 0)]),
+	("up from muted", 30, [(MUTE, 0), (UP, 5)]),
+	("up steps from a level set elsewhere before the poll", 30,
+		[("aumix at once", 80), (UP, 85)]),
 ]
 
-prefix = simkernel = None
 
+class VolumeInputTest(unittest.TestCase):
+	"""Runs cases with an input of each kind; press(d, action) gives
+	one."""
 
-class TrayButtonsTest(unittest.TestCase):
+	prefix = simkernel = None
+
 	def level(self, d):
 		"""vol as "left right", for a level written to both sides."""
 		return d.simctl("get", NODE, "vol")
 
 	def settled_level(self, d):
-		"""The level once the program has handled every click sent
+		"""The level once the program has handled every input sent
 		so far: X delivers a client's events in order, so once the
-		popup that a left click shows is there, the clicks before it
+		popup that a left click shows is there, the inputs before it
 		have been handled.  The popup covers the icon, which is why
 		this is the last step of a case."""
 		d.click(d.icon)
 		d.wait("popup", lambda: d.shown("no"))
 		return self.level(d)
 
-	def set_elsewhere(self, d, level):
-		"""Another program sets vol, and the user clicks once the icon
-		has been redrawn for it."""
+	def set_elsewhere(self, d, level, wait=True):
+		"""Another program sets vol, and the user goes on once the
+		icon has been redrawn for it, or at once."""
 		seen = len(d.log_lines())
 		d.under_simkernel("aumix", "-d", NODE, "-v", str(level))
-		d.wait("icon redrawn", lambda: d.tray_pictures(
-			d.log_lines()[seen:]), timeout=2)
+		if wait:
+			d.wait("icon redrawn", lambda: d.tray_pictures(
+				d.log_lines()[seen:]), timeout=2)
 
-	def run_case(self, start, steps):
-		d = Desktop(prefix, simkernel, "node %s\nchannel vol %d %d\n"
-			"channel pcm 40 40\n" % (NODE, start, start))
+	def start(self, start, desktop=Desktop):
+		d = desktop(self.prefix, self.simkernel, "node %s\n"
+			"channel vol %d %d\nchannel pcm 40 40\n" % (NODE,
+			start, start))
 		self.addCleanup(d.stop)
 		d.start()
-		# The wheel moves the slider from where the poll set it.
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
+		return d
+
+	def take_steps(self, d, steps):
 		for action, level in steps:
-			if action == "aumix":
-				self.set_elsewhere(d, level)
+			if action.startswith("aumix"):
+				self.set_elsewhere(d, level,
+					action == "aumix")
 			else:
-				d.click(d.icon, action)
+				self.press(d, action)
 			want = "%d %d" % (level, level)
 			d.wait("vol at %s after %s" % (want, action),
 				lambda: self.level(d) == want)
 		self.assertEqual(self.settled_level(d), want)
 		self.assertEqual(d.simctl("get", NODE, "pcm"), "40 40")
-		d.stop()
+
+	def run_cases(self, cases, before=None):
+		"""Each case on a desktop of its own; before(d) runs once
+		the program is up."""
+		for name, start, steps in cases:
+			with self.subTest(name):
+				d = self.start(start)
+				if before is not None:
+					before(d)
+				self.take_steps(d, steps)
+				d.stop()
+
+
+class TrayButtonsTest(VolumeInputTest):
+	def press(self, d, action):
+		d.click(d.icon, BUTTONS[action])
 
 	def test_buttons(self):
-		for name, start, steps in CASES:
-			with self.subTest(name):
-				self.run_case(start, steps)
+		self.run_cases(CASES)
 
 
-def main():
-	global prefix, simkernel
-	prefix, simkernel = installed("aumix")
+def main(*tools):
+	VolumeInputTest.prefix, VolumeInputTest.simkernel = installed(
+		"aumix", *tools)
 	unittest.main()
 
 

@@ -323,33 +323,49 @@ vol_writes(const simulated_kernel &kernel)
 	return seen;
 }
 
+// Each case leaves the slider at one value and the device at a level, as
+// before a tick, and turns the wheel once.
 struct scroll_case {
-	int from;
+	int slider, device;
 	GdkScrollDirection direction;
 	std::vector<std::string> writes;
 };
 
-TEST_F(running_tray, ScrollMovesVolumeByFive)
+TEST_F(running_tray, ScrollStepsVolumeByFiveFromTheDevice)
 {
 	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
 	run([] {
 		const scroll_case cases[] = {
-			{ 0, GDK_SCROLL_UP, { "0x00000505 = 0" } },
-			{ 0, GDK_SCROLL_DOWN, {} },
-			{ 50, GDK_SCROLL_UP, { "0x00003737 = 0" } },
-			{ 50, GDK_SCROLL_DOWN, { "0x00002d2d = 0" } },
-			{ 98, GDK_SCROLL_UP, { "0x00006464 = 0" } },
-			{ 98, GDK_SCROLL_DOWN, { "0x00005d5d = 0" } },
-			{ 100, GDK_SCROLL_UP, {} },
-			{ 100, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
+			{ 0, 0, GDK_SCROLL_UP, { "0x00000505 = 0" } },
+			{ 0, 0, GDK_SCROLL_DOWN, {} },
+			{ 50, 50, GDK_SCROLL_UP, { "0x00003737 = 0" } },
+			{ 50, 50, GDK_SCROLL_DOWN, { "0x00002d2d = 0" } },
+			{ 98, 98, GDK_SCROLL_UP, { "0x00006464 = 0" } },
+			{ 98, 98, GDK_SCROLL_DOWN, { "0x00005d5d = 0" } },
+			{ 100, 100, GDK_SCROLL_UP, {} },
+			{ 100, 100, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
+			// Another program set the level after the last tick.
+			{ 30, 80, GDK_SCROLL_UP,
+			    { "0x00005050 = 0", "0x00005555 = 0" } },
+			{ 30, 80, GDK_SCROLL_DOWN,
+			    { "0x00005050 = 0", "0x00004b4b = 0" } },
+			// The slider already shows the level the step leads to.
+			{ 85, 80, GDK_SCROLL_UP,
+			    { "0x00005050 = 0", "0x00005555 = 0" } },
+			// Above 100 the step starts from the slider's end.
+			{ 100, 127, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
+			{ 100, 127, GDK_SCROLL_UP, {} },
 		};
 		simulated_kernel kernel;
 		for (const auto &c : cases) {
-			gtk_range_set_value(GTK_RANGE(vol_slider), c.from);
-			kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+			gtk_range_set_value(GTK_RANGE(vol_slider), c.slider);
+			kernel.set("node /dev/mixer\nchannel vol " +
+			    std::to_string(c.device) + " " +
+			    std::to_string(c.device) + "\n");
 			scroll(c.direction);
 			EXPECT_EQ(vol_writes(kernel), c.writes)
-			    << c.from << " " << c.direction;
+			    << c.slider << " " << c.device << " "
+			    << c.direction;
 		}
 		EXPECT_EQ(vol_changed, 1);
 	});

@@ -1,0 +1,66 @@
+#include "ui/volume_keys.h"
+
+#include <err.h>
+#include <keybinder.h>
+
+#include <string>
+
+#include "ui/tray.h"
+
+static void
+on_raise_volume_key(const char *, void *)
+{
+	step_volume(1);
+}
+
+static void
+on_lower_volume_key(const char *, void *)
+{
+	step_volume(-1);
+}
+
+static void
+on_mute_key(const char *, void *)
+{
+	toggle_mute();
+}
+
+struct volume_key {
+	const char *name;
+	KeybinderHandler handler;
+};
+
+static const volume_key volume_keys[] = {
+	{ "XF86AudioRaiseVolume", on_raise_volume_key },
+	{ "XF86AudioLowerVolume", on_lower_volume_key },
+	{ "XF86AudioMute", on_mute_key },
+};
+
+static void
+on_grab_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
+{
+}
+
+// keybinder waits for the X server's answer to each grab, so a key that
+// another client holds is refused here and not later; it also warns once
+// for every such key, which the one line below says instead.
+void
+bind_volume_keys()
+{
+	std::string refused;
+	guint quiet;
+
+	keybinder_init();
+	quiet = g_log_set_handler(NULL, G_LOG_LEVEL_WARNING, on_grab_warning,
+	    NULL);
+	for (const auto &key : volume_keys) {
+		if (keybinder_bind(key.name, key.handler, NULL))
+			continue;
+		if (!refused.empty())
+			refused += ", ";
+		refused += key.name;
+	}
+	g_log_remove_handler(NULL, quiet);
+	if (!refused.empty())
+		warnx("cannot grab %s", refused.c_str());
+}
