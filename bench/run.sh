@@ -22,6 +22,19 @@ program=$root/build/stage/bin/tonvale
 picture=$root/build/stage/share/tonvale/icons/tray/1.png
 simkernel=$root/build/tests/simkernel/libsimkernel.so
 desktop=$root/tests/e2e/desktop.py
+# What runs in the floor's column: the floor, or with BESIDE=/path/to/tonvale
+# another build of Tonvale (the commit before a change, say), which then
+# shows as "beside".
+floor=("$out/floor" "$picture")
+floor_name=floor
+floor_tick='on_tick(void*)'
+floor_column=floor
+if [ -n "${BESIDE:-}" ]; then
+	floor=("$BESIDE")
+	floor_name=tonvale
+	floor_tick='on_poll(void*)'
+	floor_column=beside
+fi
 # The device, in device order: channel:level.  Two channels stand before
 # pcm so that reading "up to the channel" shows.
 channels="vol:50 synth:40 pcm:50 line:30 mic:20 cd:60"
@@ -220,7 +233,7 @@ name_of()
 {
 	case $1 in
 	t*) echo tonvale ;;
-	*) echo floor ;;
+	*) echo "$floor_name" ;;
 	esac
 }
 
@@ -232,7 +245,7 @@ start()
 
 	case $n in
 	t*) cmd=("$program") ;;
-	*) cmd=("$out/floor" "$picture") ;;
+	*) cmd=("${floor[@]}") ;;
 	esac
 	case $n in
 	?c) cmd=(valgrind --tool=callgrind --compress-strings=no
@@ -537,7 +550,7 @@ analyse_run()
 	analyse_idle t tonvale
 	analyse_idle f floor
 	analyse_profile tc tonvale 'on_poll(void*)'
-	analyse_profile fc floor 'on_tick(void*)'
+	analyse_profile fc floor "$floor_tick"
 }
 
 # figure median|mean PROGRAM KEY
@@ -564,8 +577,8 @@ row()
 # mean of the runs tells more than their median there.
 table()
 {
-	printf "%-44s %10s %10s %7s  %s\n" figure tonvale floor ratio \
-	    "within 5%"
+	printf "%-44s %10s %10s %7s  %s\n" figure tonvale "$floor_column" \
+	    ratio "within 5%"
 	row start median target "start-up to icon in the tray (ms)"
 	row start_sim median - "  simulated kernel, taken out (ms)"
 	row start_ir median - "  instructions to get there"
