@@ -51,8 +51,8 @@ bind_volume_keys()
 	guint quiet;
 
 	keybinder_init();
-	quiet = g_log_set_handler(NULL, G_LOG_LEVEL_WARNING, on_grab_warning,
-	    NULL);
+	quiet =
+	    g_log_set_handler(NULL, G_LOG_LEVEL_WARNING, on_grab_warning, NULL);
 	for (const auto &key : volume_keys) {
 		if (keybinder_bind(key.name, key.handler, NULL))
 			continue;
