@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/state.h"
 #include "ui/tray.h"
 
 static void
@@ -25,16 +26,34 @@ on_mute_key(const char *, void *)
 	toggle_mute();
 }
 
+// taken: the grab succeeded, so the key is the program's.
 struct volume_key {
 	const char *name;
 	KeybinderHandler handler;
+	bool taken;
 };
 
-static const volume_key volume_keys[] = {
-	{ "XF86AudioRaiseVolume", on_raise_volume_key },
-	{ "XF86AudioLowerVolume", on_lower_volume_key },
-	{ "XF86AudioMute", on_mute_key },
+static volume_key volume_keys[] = {
+	{ "XF86AudioRaiseVolume", on_raise_volume_key, false },
+	{ "XF86AudioLowerVolume", on_lower_volume_key, false },
+	{ "XF86AudioMute", on_mute_key, false },
 };
+
+// While the popup holds the keyboard, the X server hands it every key, those
+// grabbed on the root window too, and keybinder, which watches the root
+// window alone, sees none of them; so the popup passes them on. A key that
+// another program holds stays its own here as well.
+static gboolean
+on_popup_key_press(GtkWidget *, GdkEventKey *event, gpointer)
+{
+	for (const auto &key : volume_keys)
+		if (key.taken &&
+		    event->keyval == gdk_keyval_from_name(key.name)) {
+			key.handler(key.name, NULL);
+			return TRUE;
+		}
+	return FALSE;
+}
 
 static void
 on_grab_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
@@ -53,8 +72,9 @@ bind_volume_keys()
 	keybinder_init();
 	quiet =
 	    g_log_set_handler(NULL, G_LOG_LEVEL_WARNING, on_grab_warning, NULL);
-	for (const auto &key : volume_keys) {
-		if (keybinder_bind(key.name, key.handler, NULL))
+	for (auto &key : volume_keys) {
+		key.taken = keybinder_bind(key.name, key.handler, NULL);
+		if (key.taken)
 			continue;
 		if (!refused.empty())
 			refused += ", ";
@@ -63,4 +83,6 @@ bind_volume_keys()
 	g_log_remove_handler(NULL, quiet);
 	if (!refused.empty())
 		warnx("cannot grab %s", refused.c_str());
+	g_signal_connect(popup_window, "key-press-event",
+	    G_CALLBACK(on_popup_key_press), NULL);
 }

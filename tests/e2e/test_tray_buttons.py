@@ -78,7 +78,9 @@ class VolumeInputTest(unittest.TestCase):
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
 		return d
 
-	def take_steps(self, d, steps):
+	def walk(self, d, steps):
+		"""Takes the steps, and returns the level vol has after the
+		last one."""
 		for action, level in steps:
 			if action.startswith("aumix"):
 				self.set_elsewhere(d, level,
@@ -88,6 +90,10 @@ class VolumeInputTest(unittest.TestCase):
 			want = "%d %d" % (level, level)
 			d.wait("vol at %s after %s" % (want, action),
 				lambda: self.level(d) == want)
+		return want
+
+	def take_steps(self, d, steps):
+		want = self.walk(d, steps)
 		self.assertEqual(self.settled_level(d), want)
 		self.assertEqual(d.simctl("get", NODE, "pcm"), "40 40")
 

@@ -74,6 +74,12 @@ class VolumeKeysTest(VolumeInputTest):
 		self.take_steps(d, [(UP, 35)])
 		self.assertEqual(d.output("program"), "")
 
+	def test_keys_while_the_popup_holds_the_keyboard(self):
+		d = self.start(30)
+		d.click(d.icon)
+		d.wait("popup", lambda: d.shown("no"))
+		self.walk(d, [(UP, 35), (MUTE, 0), (MUTE, 35), (DOWN, 30)])
+
 	def test_key_held_elsewhere_is_left_to_its_holder(self):
 		d = self.start(30, KeyHolder)
 		self.assertEqual(d.output("program"),
@@ -83,6 +89,10 @@ class VolumeKeysTest(VolumeInputTest):
 		d.wait("the holder's press", lambda: d.presses() > held)
 		# Had the program seen it too, vol would be 35 before the step.
 		self.take_steps(d, [(DOWN, 25), (MUTE, 0), (MUTE, 25)])
+		# The popup is up and holds the keyboard, so the raise key comes
+		# to the program now; it still leaves it alone, and the mute
+		# restores 25, not 30.
+		self.walk(d, [(UP, 25), (MUTE, 0), (MUTE, 25)])
 
 
 if __name__ == "__main__":
