@@ -443,7 +443,7 @@ open_locked(const char *path, int flags, int &fd, int &error)
 	if (!file.is_open())
 		return false;
 	load_or_die(file, state);
-	const mixer_node *n = state.find_node(path);
+	mixer_node *n = state.find_node(path);
 	fd = -1;
 	error = ENOENT;
 	if (n && n->failure("open")) {
@@ -452,6 +452,8 @@ open_locked(const char *path, int flags, int &fd, int &error)
 		fd = raw_open("/dev/null", node_flags(flags));
 		error = errno;
 	}
+	if (fd >= 0 && n->busy_open())
+		file.save(state);
 	append_log(state,
 	    std::string("open ") + path + " = " + outcome(fd, error));
 	return true;
@@ -696,6 +698,7 @@ ioctl_node(const std::string &path, unsigned long request, void *arg)
 	return r.rc;
 }
 
+// Any close of a descriptor on the node clears its busy flag, if it has one.
 void
 log_close(const std::string &path, int fd)
 {
@@ -707,7 +710,44 @@ log_close(const std::string &path, int fd)
 	if (!file.is_open())
 		return;
 	load_or_die(file, state);
+	mixer_node *n = state.find_node(path);
+	if (n && n->busy_close())
+		file.save(state);
 	append_log(state, "close " + path + " " + std::to_string(fd));
+}
+
+// At exit the kernel closes what the process left open, and on a node with
+// a busy flag that clears it. Not logged: the process made no close.
+__attribute__((destructor)) void
+close_at_exit()
+{
+	std::vector<std::string> paths;
+	std::vector<int> fds;
+	std::string path;
+
+	{
+		std::lock_guard<std::mutex> hold(guard);
+		for (const auto &d : descriptors())
+			fds.push_back(d.first);
+	}
+	for (int fd : fds) {
+		if (node_of(fd, path))
+			paths.push_back(path);
+	}
+	if (paths.empty())
+		return;
+	locked_file file(state_path());
+	kernel_state state;
+	bool changed = false;
+	if (!file.is_open())
+		return;
+	load_or_die(file, state);
+	for (const auto &p : paths) {
+		mixer_node *n = state.find_node(p);
+		changed |= n && n->busy_close();
+	}
+	if (changed)
+		file.save(state);
 }
 
 // BSD's sysctl: the old value goes out only if the buffer can hold it.

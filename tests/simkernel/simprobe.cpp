@@ -98,6 +98,27 @@ forks(int argc, char **argv)
 	return 0;
 }
 
+// Holds a mixer open while other processes use it: reads DEVMASK at once
+// and again for every line on standard input, printing each outcome.
+int
+held(int argc, char **argv)
+{
+	char line[64];
+	int fd, mask, rc;
+
+	if (argc != 3)
+		errx(EX_USAGE, "usage: simprobe held node");
+	if ((fd = open(argv[2], O_RDWR)) < 0)
+		err(EX_NOINPUT, "%s", argv[2]);
+	do {
+		rc = ioctl(fd, SOUND_MIXER_READ_DEVMASK, &mask);
+		printf("devmask %d %s\n", rc, rc < 0 ? strerror(errno) : "");
+		fflush(stdout);
+	} while (fgets(line, sizeof line, stdin) != nullptr);
+	close(fd);
+	return 0;
+}
+
 } // namespace
 
 int
@@ -109,6 +130,8 @@ main(int argc, char **argv)
 		return mixer(argc, argv);
 	if (argc > 1 && strcmp(argv[1], "forks") == 0)
 		return forks(argc, argv);
-	errx(EX_USAGE,
-	    "usage: simprobe unit [value] | mixer node word | forks node");
+	if (argc > 1 && strcmp(argv[1], "held") == 0)
+		return held(argc, argv);
+	errx(EX_USAGE, "usage: simprobe unit [value] | mixer node word | "
+	    "forks node | held node");
 }

@@ -221,6 +221,33 @@ on_unit_refuse(parser &p, const word_list &w)
 	return "";
 }
 
+std::string
+on_busy_number(int &slot, const word_list &w, long low, long high)
+{
+	if (!parse_number(w[1], low, high, slot))
+		return "bad " + w[0] + " '" + w[1] + "'";
+	return "";
+}
+
+std::string
+on_busy_flag(parser &p, const word_list &w)
+{
+	return on_busy_number(p.state.nodes[p.node].busy, w, 0, 1);
+}
+
+std::string
+on_busy_drop(parser &p, const word_list &w)
+{
+	return on_busy_number(p.state.nodes[p.node].busy_drop, w, 1, INT_MAX);
+}
+
+std::string
+on_busy_opens(parser &p, const word_list &w)
+{
+	return on_busy_number(p.state.nodes[p.node].busy_opens, w, 0,
+	    INT_MAX);
+}
+
 struct keyword {
 	const char *word;
 	size_t min_args;
@@ -238,6 +265,9 @@ const keyword keywords[] = {
 	{ "recmask", 1, 1, true, on_recmask },
 	{ "recsrc", 1, 1, true, on_recsrc },
 	{ "fail", 2, 3, true, on_fail },
+	{ "busy-flag", 1, 1, true, on_busy_flag },
+	{ "busy-drop", 1, 1, true, on_busy_drop },
+	{ "busy-opens", 1, 1, true, on_busy_opens },
 	{ "unit", 1, 1, false, on_unit },
 	{ "unit-fail", 2, 2, false, on_unit_fail },
 	{ "unit-refuse", 2, 2, false, on_unit_refuse },
@@ -287,6 +317,18 @@ hex(int value)
 }
 
 void
+format_busy(const mixer_node &n, std::string &out)
+{
+	if (n.busy < 0)
+		return;
+	out += "busy-flag " + std::to_string(n.busy) + "\n";
+	if (n.busy_drop > 0)
+		out += "busy-drop " + std::to_string(n.busy_drop) + "\n";
+	if (n.busy_opens > 0)
+		out += "busy-opens " + std::to_string(n.busy_opens) + "\n";
+}
+
+void
 format_node(const mixer_node &n, std::string &out)
 {
 	out += "node " + n.path + "\n";
@@ -301,6 +343,7 @@ format_node(const mixer_node &n, std::string &out)
 	out += "recsrc " + hex(n.recsrc) + "\n";
 	for (const auto &f : n.fails)
 		out += "fail " + f.first + " " + errno_name(f.second) + "\n";
+	format_busy(n, out);
 }
 
 } // namespace
@@ -322,7 +365,29 @@ mixer_node::failure(const std::string &key) const
 {
 	auto f = fails.find(key);
 
+	// A clear busy flag fails every request, as DragonFly's mixer does.
+	if (busy == 0 && key != "open")
+		return EBADF;
 	return f == fails.end() ? 0 : f->second;
+}
+
+bool
+mixer_node::busy_open()
+{
+	if (busy < 0)
+		return false;
+	busy_opens++;
+	busy = busy_drop > 0 && busy_opens % busy_drop == 0 ? 0 : 1;
+	return true;
+}
+
+bool
+mixer_node::busy_close()
+{
+	if (busy != 1)
+		return false;
+	busy = 0;
+	return true;
 }
 
 mixer_node *

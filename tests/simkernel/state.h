@@ -30,9 +30,19 @@ struct mixer_node {
 	int recsrc = 0;
 	// Keyed by the fail line's words, e.g. "open", "READ vol".
 	std::map<std::string, int> fails;
+	// DragonFly's busy flag: -1 without one, else clear (0) or set (1).
+	// busy_drop clears it again right after every busy_drop-th open,
+	// counted in busy_opens.
+	int busy = -1;
+	int busy_drop = 0;
+	int busy_opens = 0;
 
 	int devmask() const;
 	int failure(const std::string &key) const;
+	// An open or a close of a descriptor on the node; true when the
+	// state changed and must be saved.
+	bool busy_open();
+	bool busy_close();
 };
 
 struct kernel_state {

@@ -218,4 +218,35 @@ wait
 check "concurrent vol" "$("$simctl" get "$node" vol)" "20 20"
 check "concurrent pcm" "$("$simctl" get "$node" pcm)" "120 120"
 
+# DragonFly's busy flag: an open sets it, so aumix works from a clear flag;
+# any close clears it, and requests on a descriptor still open then fail,
+# here those of a probe holding the node while aumix comes and goes. The
+# exit of a process that left the node open clears it too.
+reset <<<"busy-flag 0"
+check "aumix with the flag" "$(under aumix -d "$node" -q | grep vol)" \
+	"vol 75, 75"
+grep -qx "busy-flag 0" "$state" || fail "aumix's exit left the flag set"
+coproc holder { under "$probe" held "$node"; }
+read -r before <&"${holder[0]}"
+under aumix -d "$node" -q >/dev/null
+echo >&"${holder[1]}"
+read -r after <&"${holder[0]}"
+exec {holder[1]}>&-
+wait
+check "held before aumix" "$before" "devmask 0"
+check "held after aumix" "$after" "devmask -1 Bad file descriptor"
+
+# busy-drop N clears the flag right after every Nth open.
+reset <<<$'busy-flag 0\nbusy-drop 2'
+for outcome in ok failed ok failed; do
+	if under aumix -d "$node" -q >/dev/null 2>&1; then
+		got=ok
+	else
+		got=failed
+	fi
+	check "aumix under busy-drop 2" "$got" "$outcome"
+done
+logged "ioctl $node DEVMASK = -1 EBADF"
+grep -qx "busy-opens 4" "$state" || fail "opens not counted"
+
 echo "simkernel: all passed"
