@@ -12,21 +12,18 @@
 void
 build_channels()
 {
-	mixer_masks masks;
-	mixer_fd fd = open_configured_mixer(&masks);
-	int count = 0;
+	channel_levels present;
+	mixer_channel *entry;
 
-	walk_channels(fd, masks, [&](int channel, int) {
-		mixer_channel *entry;
-
+	read_present_levels(&present);
+	for (int i = 0; i < present.count; i++) {
 		if ((entry = (mixer_channel *)calloc(1, sizeof *entry)) == NULL)
 			err(1, "calloc()");
 		copy_text(entry->name, sizeof entry->name,
-		    channel_names[channel]);
-		entry->index = count++;
+		    channel_names[present.at[i].channel]);
+		entry->index = i;
 		HASH_ADD_STR(channels, name, entry);
-		return false;
-	});
+	}
 }
 
 int

@@ -42,20 +42,21 @@ resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
 
 // Read-write even for reads, so that every operation opens the node alike.
 // The record masks are read only to fail early on a node that is no mixer.
-int
-mixer_open(const char *path, mixer_masks *masks)
+mixer_fd
+mixer_open(const char *path, mixer_masks *masks, bool last_attempt)
 {
 	int fd;
 
 	if ((fd = open(path, O_RDWR)) == -1)
 		err(1, "%s", path);
-	if (ioctl(fd, SOUND_MIXER_READ_DEVMASK, &masks->devmask) == -1)
+	mixer_fd device(fd, last_attempt);
+	if (device.request(SOUND_MIXER_READ_DEVMASK, &masks->devmask) == -1)
 		err(1, "SOUND_MIXER_READ_DEVMASK");
-	if (ioctl(fd, SOUND_MIXER_READ_RECMASK, &masks->recmask) == -1)
+	if (device.request(SOUND_MIXER_READ_RECMASK, &masks->recmask) == -1)
 		err(1, "SOUND_MIXER_READ_RECMASK");
-	if (ioctl(fd, SOUND_MIXER_READ_RECSRC, &masks->recsrc) == -1)
+	if (device.request(SOUND_MIXER_READ_RECSRC, &masks->recsrc) == -1)
 		err(1, "SOUND_MIXER_READ_RECSRC");
-	return fd;
+	return device;
 }
 
 // The poll opens the device twice a second, so the node that settings.device
@@ -64,12 +65,26 @@ mixer_open(const char *path, mixer_masks *masks)
 static char resolved_path[MIXER_PATH_SIZE];
 static unsigned resolved_for;
 
-mixer_fd
-open_configured_mixer(mixer_masks *masks)
+const char *
+configured_mixer_path()
 {
 	if (resolved_for != device_changes) {
 		resolve_mixer_path(settings.device, resolved_path);
 		resolved_for = device_changes;
 	}
-	return mixer_fd(mixer_open(resolved_path, masks));
+	return resolved_path;
+}
+
+void
+read_present_levels(channel_levels *levels)
+{
+	run_on_mixer([levels](const mixer_fd &fd, const mixer_masks &masks) {
+		levels->count = 0;
+		walk_channels(fd, masks, [levels](int channel, int word) {
+			levels->at[levels->count].channel = channel;
+			levels->at[levels->count].level = word_level(word);
+			levels->count++;
+			return false;
+		});
+	});
 }

@@ -9,6 +9,7 @@
 #include <sys/soundcard.h>
 
 #include <err.h>
+#include <errno.h>
 #include <unistd.h>
 
 enum { MIXER_PATH_SIZE = 1024 };
@@ -21,25 +22,77 @@ struct mixer_masks {
 	int recsrc;
 };
 
-// Owns one open mixer descriptor for the length of one operation, so that
-// every way out of the operation closes it.
+// DragonFly's mixer keeps one busy flag for all its openers, not a count:
+// an open sets it, any process's close clears it, and until the next open
+// every request on a descriptor still open fails with EBADF. So EBADF on a
+// descriptor an operation has just opened means that another program closed
+// the device in between; the operation is then run again on a fresh
+// descriptor. FreeBSD counts its openers and Linux has no flag.
+enum { MIXER_ATTEMPTS = 4 };
+
+struct mixer_race {
+};
+
+// Owns one open mixer descriptor for the length of one attempt at an
+// operation, so that every way out of it closes the descriptor.
 class mixer_fd {
 public:
-	explicit mixer_fd(int fd) : fd_(fd) {}
-	~mixer_fd() { close(fd_); }
+	mixer_fd(int fd, bool last_attempt) : fd_(fd), last_(last_attempt) {}
+	mixer_fd(mixer_fd &&from) : fd_(from.fd_), last_(from.last_)
+	{
+		from.fd_ = -1;
+	}
+	~mixer_fd()
+	{
+		if (fd_ >= 0)
+			close(fd_);
+	}
 	mixer_fd(const mixer_fd &) = delete;
 	mixer_fd &operator=(const mixer_fd &) = delete;
-	int get() const { return fd_; }
+
+	// An ioctl that meets the race throws mixer_race, unless this is the
+	// last attempt: then EBADF fails the request like any other error.
+	int
+	request(unsigned long request, int *arg) const
+	{
+		int rc = ioctl(fd_, request, arg);
+
+		if (rc == -1 && errno == EBADF && !last_)
+			throw mixer_race();
+		return rc;
+	}
 
 private:
 	int fd_;
+	bool last_;
 };
 
 void resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE]);
-int mixer_open(const char *path, mixer_masks *masks);
+mixer_fd mixer_open(const char *path, mixer_masks *masks, bool last_attempt);
 
-// Resolves settings.device and opens it; ends the process on failure.
-mixer_fd open_configured_mixer(mixer_masks *masks);
+// The node that settings.device resolves to.
+const char *configured_mixer_path();
+
+// Runs op(fd, masks) on the configured device, opened for it and closed
+// after it, once more on a fresh descriptor each time a request meets the
+// race, up to MIXER_ATTEMPTS in all. An op may run several times, so it
+// only reads and writes the device and fills what it is given to fill.
+template <typename Op>
+void
+run_on_mixer(Op op)
+{
+	for (int attempt = 1;; attempt++) {
+		try {
+			mixer_masks masks;
+			mixer_fd fd = mixer_open(configured_mixer_path(),
+			    &masks, attempt == MIXER_ATTEMPTS);
+
+			op(fd, masks);
+			return;
+		} catch (const mixer_race &) {
+		}
+	}
+}
 
 inline bool
 channel_present(const mixer_masks &masks, int channel)
@@ -50,7 +103,7 @@ channel_present(const mixer_masks &masks, int channel)
 inline int
 read_word(const mixer_fd &fd, int channel, int *word)
 {
-	return ioctl(fd.get(), MIXER_READ(channel), word);
+	return fd.request(MIXER_READ(channel), word);
 }
 
 // Walks the present channels in device order and hands each one's level
@@ -86,5 +139,18 @@ level_word(int level)
 {
 	return level | level << 8;
 }
+
+// The present channels that answered a level read, in device order, read
+// from one opening of the device; a channel whose read fails is reported
+// and left out.
+struct channel_levels {
+	int count;
+	struct {
+		int channel;
+		int level;
+	} at[SOUND_MIXER_NRDEVICES];
+};
+
+void read_present_levels(channel_levels *levels);
 
 #endif

@@ -1,41 +1,9 @@
 #include "mixer/levels.h"
 
-#include <sys/ioctl.h>
-
 #include <err.h>
 #include <string.h>
 
 #include "mixer/device.h"
-
-// Every present channel up to the named one is read, so a channel that
-// fails its read is reported on every call that passes it.
-int
-read_level(const char *name)
-{
-	mixer_masks masks;
-	mixer_fd fd = open_configured_mixer(&masks);
-	int level = 0;
-
-	walk_channels(fd, masks, [&](int channel, int word) {
-		if (strcmp(channel_names[channel], name) != 0)
-			return false;
-		level = word_level(word);
-		return true;
-	});
-	return level;
-}
-
-void
-read_levels(void (*visit)(const char *name, int level))
-{
-	mixer_masks masks;
-	mixer_fd fd = open_configured_mixer(&masks);
-
-	walk_channels(fd, masks, [&](int channel, int word) {
-		visit(channel_names[channel], word_level(word));
-		return false;
-	});
-}
 
 static int
 find_present_channel(const mixer_masks &masks, const char *name)
@@ -47,13 +15,46 @@ find_present_channel(const mixer_masks &masks, const char *name)
 	return -1;
 }
 
+// Every present channel up to the named one is read, so a channel that
+// fails its read is reported on every call that passes it. A walk that
+// never reached the name failed its read only if the device offers it.
+int
+try_read_level(const char *name)
+{
+	int level = -1;
+
+	run_on_mixer([&](const mixer_fd &fd, const mixer_masks &masks) {
+		walk_channels(fd, masks, [&](int channel, int word) {
+			if (strcmp(channel_names[channel], name) != 0)
+				return false;
+			level = word_level(word);
+			return true;
+		});
+		if (level == -1 && find_present_channel(masks, name) == -1)
+			level = 0;
+	});
+	return level;
+}
+
+// Every level is read before the first visit: a visit may write a level,
+// and so open and close the device, and on DragonFly that close would clear
+// the busy flag under a descriptor still open.
+void
+read_levels(void (*visit)(const char *name, int level))
+{
+	channel_levels present;
+
+	read_present_levels(&present);
+	for (int i = 0; i < present.count; i++)
+		visit(channel_names[present.at[i].channel], present.at[i].level);
+}
+
 // The current word is read first although nothing uses it; a failure of that
 // read is reported and the write is made all the same.
-void
-write_level(const char *name, int level)
+static void
+write_word(const mixer_fd &fd, const mixer_masks &masks, const char *name,
+    int level)
 {
-	mixer_masks masks;
-	mixer_fd fd = open_configured_mixer(&masks);
 	int channel, word;
 
 	if ((channel = find_present_channel(masks, name)) == -1) {
@@ -63,6 +64,14 @@ write_level(const char *name, int level)
 	if (read_word(fd, channel, &word) == -1)
 		warn("MIXER_READ");
 	word = level_word(level);
-	if (ioctl(fd.get(), MIXER_WRITE(channel), &word) == -1)
+	if (fd.request(MIXER_WRITE(channel), &word) == -1)
 		warn("WRITE_MIXER");
+}
+
+void
+write_level(const char *name, int level)
+{
+	run_on_mixer([&](const mixer_fd &fd, const mixer_masks &masks) {
+		write_word(fd, masks, name, level);
+	});
 }

@@ -132,9 +132,14 @@ gboolean
 on_poll(gpointer icon)
 {
 	int old_vol = cur_vol, old_pcm = cur_pcm;
+	int level;
 
-	cur_vol = read_level("vol");
-	cur_pcm = read_level("pcm");
+	// A failed read keeps the level last known: taken as 0, it would move
+	// the slider, whose handler would write the 0 to the device.
+	if ((level = try_read_level("vol")) != -1)
+		cur_vol = level;
+	if ((level = try_read_level("pcm")) != -1)
+		cur_pcm = level;
 	if (mixer_window != NULL)
 		refresh_channel_sliders();
 	if (cur_vol == old_vol && cur_pcm == old_pcm && vol_changed != 1 &&

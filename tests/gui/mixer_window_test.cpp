@@ -160,6 +160,28 @@ TEST_F(mixer_window_test, OpeningBalancesChannelsNotAtZero)
 	EXPECT_EQ(vol_changed, 0);
 }
 
+// On DragonFly each write-back closes the device, which clears the busy
+// flag for every descriptor still open: the refresh reads every level
+// before it moves a slider.
+TEST_F(mixer_window_test, OpeningOnDragonFlyBalancesEveryChannel)
+{
+	kernel.set("node /dev/mixer\nbusy-flag 0\nchannel vol 30 70\n"
+		   "channel pcm 40 40\nchannel line 50 50\nchannel mic 20 20\n"
+		   "channel cd 60 60\n");
+	testing::internal::CaptureStderr();
+	open();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(writes(kernel),
+	    (std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
+		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0",
+		"ioctl /dev/mixer WRITE(line) 0x00003232 = 0",
+		"ioctl /dev/mixer WRITE(mic) 0x00001414 = 0",
+		"ioctl /dev/mixer WRITE(cd) 0x00003c3c = 0" }));
+	for (const auto &call : kernel.calls())
+		EXPECT_EQ(call.find("EBADF"), std::string::npos) << call;
+}
+
 TEST_F(mixer_window_test, FractionIsTruncated)
 {
 	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
@@ -180,6 +202,20 @@ TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
 	EXPECT_EQ(writes(kernel), std::vector<std::string>{
 				      "ioctl /dev/mixer WRITE(line) 0x00002c2c = 0" });
 	g_object_unref(icon);
+}
+
+TEST_F(mixer_window_test, FailedReadInRefreshKeepsTheSlider)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel line 44 44\n");
+	open();
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel line 10 10\n"
+		   "fail READ line EIO\n");
+	testing::internal::CaptureStderr();
+	refresh_channel_sliders();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    std::string(progname()) + ": MIXER_READ: Input/output error\n");
+	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[1])), 44);
+	EXPECT_EQ(writes(kernel), std::vector<std::string>{});
 }
 
 TEST_F(mixer_window_test, ReopeningShowsTheNewChannels)

@@ -1,6 +1,7 @@
 // The tray icon, its menu and the poll.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "app/state.h"
@@ -178,6 +179,55 @@ TEST_F(tray, PictureFromLevelsAfterTheSliders)
 		    << c.vol << "/" << c.pcm;
 	}
 }
+
+// After a tick that found vol 40 and pcm 60, the next one reads a changed
+// device where some reads fail: a failed read keeps the level the poll
+// knew, and a level of 0 that is read moves its slider as any other.
+struct failed_read_case {
+	const char *name;
+	int vol, pcm;
+	std::string fails;
+	int vol_slider, pcm_slider;
+	std::vector<std::string> effects;
+};
+
+const failed_read_case failed_read_cases[] = {
+	{ "VolFailsPcmMoves", 10, 70, "fail READ vol EIO\n", 40, 70,
+	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" } },
+	{ "PcmFailsVolMovesToZero", 0, 10, "fail READ pcm EIO\n", 0, 60,
+	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" } },
+	{ "BothFailNothingMoves", 0, 0,
+	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {} },
+};
+
+class tray_failed_read : public tray,
+			 public testing::WithParamInterface<failed_read_case> {
+};
+
+TEST_P(tray_failed_read, KeepsTheLastLevel)
+{
+	const failed_read_case &c = GetParam();
+
+	device(40, 60);
+	on_poll(icon);
+	device(c.vol, c.pcm, c.fails);
+	testing::internal::CaptureStderr();
+	on_poll(icon);
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(value(vol_slider), c.vol_slider);
+	EXPECT_EQ(value(pcm_slider), c.pcm_slider);
+	EXPECT_EQ(effects(), c.effects);
+	EXPECT_TRUE(std::regex_match(err,
+	    std::regex("(" + std::string(progname()) +
+		": MIXER_READ: Input/output error\n)+")))
+	    << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(, tray_failed_read,
+    testing::ValuesIn(failed_read_cases),
+    [](const testing::TestParamInfo<failed_read_case> &info) {
+	    return std::string(info.param.name);
+    });
 
 // The whole tray as start-up builds it: a script runs inside the main loop
 // and ends it through "Exit".

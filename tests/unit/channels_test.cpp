@@ -59,6 +59,22 @@ TEST_F(registry, FailedChannelLeftOutWithoutGap)
 	EXPECT_EQ(find_channel("pcm"), -1);
 }
 
+// A read that meets the busy race runs the filling again from the start;
+// the channels read before it are registered once, and a channel that
+// races at every attempt is left out like any channel that fails.
+TEST_F(registry, RaceInTheWalkRegistersEachChannelOnce)
+{
+	kernel.set("node /dev/mixer\nchannel vol 1 1\nchannel pcm 1 1\n"
+		   "channel line 1 1\nchannel cd 1 1\nfail READ line EBADF\n");
+	testing::internal::CaptureStderr();
+	build_channels();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    std::string(progname()) + ": MIXER_READ: Bad file descriptor\n");
+	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{
+			      { "vol", 0 }, { "pcm", 1 }, { "cd", 2 } }));
+	EXPECT_EQ(HASH_COUNT(channels), 3u);
+}
+
 TEST_F(registry, NoChannelsStillOpensAndCloses)
 {
 	kernel.set("node /dev/mixer\n");

@@ -2,7 +2,10 @@
 // and that nothing is lost while it runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +54,11 @@ const fault_case fault_cases[] = {
 	    "tv: SOUND_MIXER_READ_RECMASK: Input/output error\n", "" },
 	{ "RecsrcRefused", "node /dev/mixer\nfail RECSRC EIO\n", "", 3, 1,
 	    "tv: SOUND_MIXER_READ_RECSRC: Input/output error\n", "" },
+	// DragonFly's busy flag cleared right after every open: a few
+	// attempts, then the message of the last.
+	{ "BusyFlagClearedAtEveryOpen", mixer + "busy-flag 0\nbusy-drop 1\n",
+	    "", 3, 1, "tv: SOUND_MIXER_READ_DEVMASK: Bad file descriptor\n",
+	    "" },
 	// Once while filling the registry, then at both reads of each tick.
 	{ "ChannelReadFailsEveryCall", mixer + "fail READ vol EIO\n", "", 3,
 	    143, "(tv: MIXER_READ: Input/output error\n){5,}", "" },
@@ -149,6 +157,93 @@ TEST(fault_node_vanishes, EndsWithStatus1)
 	    limits);
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err, "tonvale: /dev/mixer: No such file or directory\n");
+}
+
+// Another mixer program: opens and closes the node every few milliseconds
+// until it is told to stop, which it does between two calls, never in the
+// middle of a rewrite of the simulator's state.
+class other_opener {
+public:
+	other_opener() : pid_(fork())
+	{
+		if (pid_ == 0)
+			run();
+	}
+	~other_opener()
+	{
+		kill(pid_, SIGUSR1);
+		waitpid(pid_, NULL, 0);
+	}
+	other_opener(const other_opener &) = delete;
+	other_opener &operator=(const other_opener &) = delete;
+
+private:
+	static void
+	run()
+	{
+		static volatile sig_atomic_t stop;
+
+		signal(SIGUSR1, [](int) { stop = 1; });
+		while (!stop) {
+			close(open("/dev/mixer", O_RDWR));
+			usleep(5000);
+		}
+		_exit(0);
+	}
+
+	pid_t pid_;
+};
+
+// The requests that met a clear busy flag so far.
+int
+races(const simulated_kernel &kernel)
+{
+	std::string log = read_file(kernel.log_path());
+	int n = 0;
+
+	for (size_t at = 0; (at = log.find("EBADF", at)) != std::string::npos;
+	     at++)
+		n++;
+	return n;
+}
+
+// On DragonFly each close by the other program clears the busy flag under
+// this one's descriptors. The program runs until that has happened at
+// least once: it goes on without a message and writes nothing but the levels it
+// found at its first tick.
+TEST(fault_busy_flag, AnotherOpenerIsSurvived)
+{
+	if (getenv("DISPLAY") == NULL)
+		GTEST_SKIP() << "needs an X display";
+	scratch_dir home;
+	simulated_kernel kernel;
+	kernel.set(mixer + "busy-flag 0\n");
+	program_run r;
+	{
+		other_opener other;
+		run_limits limits;
+		limits.running = [&](pid_t, int tenths) {
+			return tenths < 30 || (races(kernel) == 0 && tenths < 600);
+		};
+		r = run_program({ TONVALE_BINARY },
+		    { { "HOME", home.path() },
+			{ "DISPLAY", getenv("DISPLAY") } },
+		    limits);
+	}
+	EXPECT_EQ(r.status, 143);
+	EXPECT_EQ(r.err, "");
+	EXPECT_GT(races(kernel), 0);
+	for (const auto &call : kernel.calls()) {
+		if (call.find("WRITE") == std::string::npos)
+			continue;
+		EXPECT_TRUE(std::regex_match(call,
+		    std::regex("ioctl /dev/mixer (WRITE\\(vol\\) 0x00002828|"
+			       "WRITE\\(pcm\\) 0x00003c3c) = .*")))
+		    << call;
+	}
+	std::string state = read_file(kernel.state_path());
+	EXPECT_NE(state.find("channel vol 40 40\n"), std::string::npos);
+	EXPECT_NE(state.find("channel pcm 60 60\n"), std::string::npos);
 }
 
 // Each line of text that names a picture, by the picture's file name.

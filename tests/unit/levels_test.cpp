@@ -108,6 +108,41 @@ INSTANTIATE_TEST_SUITE_P(, read_levels, testing::ValuesIn(read_cases),
 	    return std::string(info.param.name);
     });
 
+// The poll's read tells a failed read (-1) from a level of 0.
+struct tried_case {
+	const char *name;
+	std::string extra_state;
+	const char *channel;
+	int level;
+};
+
+const tried_case tried_cases[] = {
+	{ "Level", "", "pcm", 40 },
+	{ "LevelZero", "channel mic 0 0\n", "mic", 0 },
+	{ "NotOfferedIsZero", "", "mic", 0 },
+	{ "NamedChannelFails", "fail READ pcm EIO\n", "pcm", -1 },
+	{ "EarlierChannelFails", "fail READ vol EIO\n", "pcm", 40 },
+};
+
+class tried_levels : public levels,
+		     public testing::WithParamInterface<tried_case> {
+};
+
+TEST_P(tried_levels, TellFailureFromZero)
+{
+	const tried_case &c = GetParam();
+
+	kernel.set(three_channels + c.extra_state);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(try_read_level(c.channel), c.level);
+	testing::internal::GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(, tried_levels, testing::ValuesIn(tried_cases),
+    [](const testing::TestParamInfo<tried_case> &info) {
+	    return std::string(info.param.name);
+    });
+
 const level_case write_cases[] = {
 	{ "BothSidesAfterOneRead", "", "pcm", 40,
 	    { "ioctl /dev/mixer READ(pcm) = 0x00003c28",
@@ -174,6 +209,94 @@ TEST_F(levels, FailedWriteTriesAgainNextTime)
 		warning("WRITE_MIXER: Input/output error"));
 }
 
+// EBADF on a descriptor just opened is DragonFly's busy flag, cleared by
+// another opener's close: the operation starts again on a fresh descriptor,
+// silently, four attempts in all; the last fails as any request does.
+const std::vector<std::string> raced_opening = {
+	"open /dev/mixer = N",
+	"ioctl /dev/mixer DEVMASK = -1 EBADF",
+	"close /dev/mixer N",
+};
+
+// The flag is cleared right after the next open only.
+const std::string next_open_races =
+    "busy-flag 0\nbusy-drop 2\nbusy-opens 1\n";
+
+std::vector<std::string>
+attempts(std::vector<std::vector<std::string>> each)
+{
+	std::vector<std::string> all;
+
+	for (const auto &calls : each)
+		all.insert(all.end(), calls.begin(), calls.end());
+	return all;
+}
+
+struct race_case {
+	const char *name;
+	std::string extra_state;
+	bool write;
+	const char *channel;
+	int level;	// read, or written
+	std::vector<std::string> calls;
+	std::string warning;
+};
+
+const std::vector<std::string> pcm_races = transcript(
+    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+	"ioctl /dev/mixer READ(pcm) = -1 EBADF" });
+const std::vector<std::string> vol_write_races =
+    transcript({ "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+	"ioctl /dev/mixer WRITE(vol) 0x00002828 = -1 EBADF" });
+
+const race_case race_cases[] = {
+	{ "ReadAfterOneRace", next_open_races, false, "vol", 75,
+	    attempts({ raced_opening,
+		transcript({ "ioctl /dev/mixer READ(vol) = 0x00004b4b" }) }),
+	    "" },
+	{ "WriteAfterOneRace", next_open_races, true, "pcm", 40,
+	    attempts({ raced_opening,
+		transcript({ "ioctl /dev/mixer READ(pcm) = 0x00003c28",
+		    "ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0" }) }),
+	    "" },
+	{ "ReadRacingEveryAttemptWarnsOnce", "fail READ pcm EBADF\n", false,
+	    "pcm", 0,
+	    attempts({ pcm_races, pcm_races, pcm_races,
+		transcript({ "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		    "ioctl /dev/mixer READ(pcm) = -1 EBADF",
+		    "ioctl /dev/mixer READ(line) = 0x000000e4" }) }),
+	    "MIXER_READ: Bad file descriptor" },
+	{ "WriteRacingEveryAttemptWarnsOnce", "fail WRITE vol EBADF\n", true,
+	    "vol", 40,
+	    attempts({ vol_write_races, vol_write_races, vol_write_races,
+		vol_write_races }),
+	    "WRITE_MIXER: Bad file descriptor" },
+};
+
+class raced_levels : public levels,
+		     public testing::WithParamInterface<race_case> {
+};
+
+TEST_P(raced_levels, RunAgain)
+{
+	const race_case &c = GetParam();
+
+	kernel.set(three_channels + c.extra_state);
+	testing::internal::CaptureStderr();
+	if (c.write)
+		write_level(c.channel, c.level);
+	else
+		EXPECT_EQ(read_level(c.channel), c.level);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    c.warning.empty() ? "" : warning(c.warning));
+	EXPECT_EQ(kernel.calls(), c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(, raced_levels, testing::ValuesIn(race_cases),
+    [](const testing::TestParamInfo<race_case> &info) {
+	    return std::string(info.param.name);
+    });
+
 // The node cannot be opened, or is no mixer: nothing can go on.
 struct fatal_case {
 	const char *name;
@@ -203,6 +326,13 @@ const fatal_case fatal_cases[] = {
 	{ "RefusedOpen", "node /dev/mixer\nfail open EACCES\n", "/dev/mixer",
 	    "/dev/mixer: Permission denied",
 	    { "open /dev/mixer = -1 EACCES" } },
+	// Four attempts, and the last one's message: no endless retry.
+	{ "BusyFlagClearedAtEveryOpen",
+	    "node /dev/mixer\nbusy-flag 0\nbusy-drop 1\n", "/dev/mixer",
+	    "SOUND_MIXER_READ_DEVMASK: Bad file descriptor",
+	    attempts({ raced_opening, raced_opening, raced_opening,
+		{ "open /dev/mixer = N",
+		    "ioctl /dev/mixer DEVMASK = -1 EBADF" } }) },
 };
 
 class fatal_levels_DeathTest : public levels,
