@@ -1,8 +1,10 @@
 """Soak: the installed program runs with the Mixer window open while
 another process changes a level every second and the keyboard moves the
-Mixer's sliders.  It must not crash, its descriptors stay flat, and its
-resident memory grows by less than 1 MiB after the first minute; "Exit"
-then ends it with status 0.
+Mixer's sliders.  The device is DragonFly's, whose busy flag any close
+clears, and a second mixer program (aumix) polls it all along.  The
+program must not crash nor print a message, its descriptors stay flat,
+and its resident memory grows by less than 1 MiB after the first minute;
+"Exit" then ends it with status 0.
 
 Usage: soak.py SECONDS PREFIX SIMKERNEL_DIR
 
@@ -45,7 +47,16 @@ def looks(pid):
 	return rss, min(fds)
 
 
+def poll_elsewhere(d):
+	"""aumix reads every level, up to fifty times a second.  Each of
+	its exits clears the busy flag, also under the program's
+	descriptor when it comes in the middle of an operation."""
+	d.spawn("aumix", ["sh", "-c", "while :; do aumix -d %s -q; "
+		"sleep 0.02; done" % NODE], d.simulated())
+
+
 def soak(d, seconds):
+	poll_elsewhere(d)
 	d.choose(d.icon, "Mixer")
 	mixer = d.wait("Mixer window", lambda: [window for window in
 		d.titled(MIXER) if d.viewable(window)])[0]
@@ -67,8 +78,16 @@ def soak(d, seconds):
 		if sample[0] >= min(WARM_UP, seconds / 2)]
 	rss = [sample[1] for sample in settled]
 	fds = [sample[2] for sample in settled]
-	print("soak: %d s, rss %d..%d KiB, descriptors %d..%d" % (seconds,
-		min(rss), max(rss), min(fds), max(fds)))
+	with open(d.log) as log:
+		races = log.read().count("EBADF")
+	print("soak: %d s, rss %d..%d KiB, descriptors %d..%d, %d requests "
+		"on a clear busy flag" % (seconds, min(rss), max(rss),
+		min(fds), max(fds), races))
+	messages = [line for line in d.output("program").splitlines()
+		if line.startswith("tonvale:")]
+	if messages:
+		raise AssertionError("the program said: %s" %
+			"; ".join(messages))
 	if max(fds) != min(fds):
 		raise AssertionError("descriptors changed")
 	if rss[-1] - rss[0] >= 1024:
@@ -86,11 +105,11 @@ def main():
 		sys.exit("usage: soak.py SECONDS PREFIX SIMKERNEL_DIR")
 	seconds = int(sys.argv[1])
 	prefix, simkernel = map(os.path.abspath, sys.argv[2:])
-	missing = missing_tools()
+	missing = missing_tools("aumix")
 	if missing:
 		sys.exit("soak: missing " + " ".join(missing))
-	d = Desktop(prefix, simkernel, "node %s\n%s" % (NODE, "".join(
-		"channel %s 50 50\n" % name for name in CHANNELS)),
+	d = Desktop(prefix, simkernel, "node %s\nbusy-flag 0\n%s" % (NODE,
+		"".join("channel %s 50 50\n" % name for name in CHANNELS)),
 		window_manager=True)
 	try:
 		d.start()
