@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 
 #include <err.h>
-#include <fcntl.h>
 #include <libgen.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -40,23 +39,16 @@ resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
 	free(base);
 }
 
-// Read-write even for reads, so that every operation opens the node alike.
 // The record masks are read only to fail early on a node that is no mixer.
-mixer_fd
-mixer_open(const char *path, mixer_masks *masks, bool last_attempt)
+void
+mixer_open(const mixer_fd &device, mixer_masks *masks)
 {
-	int fd;
-
-	if ((fd = open(path, O_RDWR)) == -1)
-		err(1, "%s", path);
-	mixer_fd device(fd, last_attempt);
 	if (device.request(SOUND_MIXER_READ_DEVMASK, &masks->devmask) == -1)
 		err(1, "SOUND_MIXER_READ_DEVMASK");
 	if (device.request(SOUND_MIXER_READ_RECMASK, &masks->recmask) == -1)
 		err(1, "SOUND_MIXER_READ_RECMASK");
 	if (device.request(SOUND_MIXER_READ_RECSRC, &masks->recsrc) == -1)
 		err(1, "SOUND_MIXER_READ_RECSRC");
-	return device;
 }
 
 // The poll opens the device twice a second, so the node that settings.device

@@ -10,6 +10,7 @@
 
 #include <err.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 enum { MIXER_PATH_SIZE = 1024 };
@@ -33,20 +34,19 @@ enum { MIXER_ATTEMPTS = 4 };
 struct mixer_race {
 };
 
-// Owns one open mixer descriptor for the length of one attempt at an
-// operation, so that every way out of it closes the descriptor.
+// Opens the node and owns the descriptor for the length of one attempt at
+// an operation, so that every way out of it closes the descriptor. Opened
+// read-write even for reads, so that every operation opens the node alike;
+// a node that cannot be opened ends the process.
 class mixer_fd {
 public:
-	mixer_fd(int fd, bool last_attempt) : fd_(fd), last_(last_attempt) {}
-	mixer_fd(mixer_fd &&from) : fd_(from.fd_), last_(from.last_)
+	mixer_fd(const char *path, bool last_attempt)
+	    : fd_(open(path, O_RDWR)), last_(last_attempt)
 	{
-		from.fd_ = -1;
+		if (fd_ == -1)
+			err(1, "%s", path);
 	}
-	~mixer_fd()
-	{
-		if (fd_ >= 0)
-			close(fd_);
-	}
+	~mixer_fd() { close(fd_); }
 	mixer_fd(const mixer_fd &) = delete;
 	mixer_fd &operator=(const mixer_fd &) = delete;
 
@@ -68,7 +68,10 @@ private:
 };
 
 void resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE]);
-mixer_fd mixer_open(const char *path, mixer_masks *masks, bool last_attempt);
+
+// The rest of opening a node: its three masks, read on the descriptor just
+// opened; a mask that cannot be read ends the process.
+void mixer_open(const mixer_fd &fd, mixer_masks *masks);
 
 // The node that settings.device resolves to.
 const char *configured_mixer_path();
@@ -83,10 +86,11 @@ run_on_mixer(Op op)
 {
 	for (int attempt = 1;; attempt++) {
 		try {
+			mixer_fd fd(configured_mixer_path(),
+			    attempt == MIXER_ATTEMPTS);
 			mixer_masks masks;
-			mixer_fd fd = mixer_open(configured_mixer_path(),
-			    &masks, attempt == MIXER_ATTEMPTS);
 
+			mixer_open(fd, &masks);
 			op(fd, masks);
 			return;
 		} catch (const mixer_race &) {
