@@ -200,6 +200,14 @@ const failed_read_case failed_read_cases[] = {
 	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {} },
 };
 
+// A failing case is named by its name, not by its bytes, some of which
+// are the unused ends of its strings.
+void
+PrintTo(const failed_read_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
 class tray_failed_read : public tray,
 			 public testing::WithParamInterface<failed_read_case> {
 };
