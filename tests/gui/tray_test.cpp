@@ -1,7 +1,6 @@
 // The tray icon, its menu and the poll.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "app/state.h"
@@ -189,15 +188,18 @@ struct failed_read_case {
 	std::string fails;
 	int vol_slider, pcm_slider;
 	std::vector<std::string> effects;
+	int warnings;	// "MIXER_READ", once for each failed read
 };
 
 const failed_read_case failed_read_cases[] = {
 	{ "VolFailsPcmMoves", 10, 70, "fail READ vol EIO\n", 40, 70,
-	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" } },
+	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" },
+	    2 },
 	{ "PcmFailsVolMovesToZero", 0, 10, "fail READ pcm EIO\n", 0, 60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" } },
+	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" },
+	    1 },
 	{ "BothFailNothingMoves", 0, 0,
-	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {} },
+	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {}, 4 },
 };
 
 // A failing case is named by its name, not by its bytes, some of which
@@ -222,13 +224,14 @@ TEST_P(tray_failed_read, KeepsTheLastLevel)
 	testing::internal::CaptureStderr();
 	on_poll(icon);
 	std::string err = testing::internal::GetCapturedStderr();
+	std::string warnings;
+	for (int i = 0; i < c.warnings; i++)
+		warnings += std::string(progname()) +
+		    ": MIXER_READ: Input/output error\n";
 	EXPECT_EQ(value(vol_slider), c.vol_slider);
 	EXPECT_EQ(value(pcm_slider), c.pcm_slider);
 	EXPECT_EQ(effects(), c.effects);
-	EXPECT_TRUE(std::regex_match(err,
-	    std::regex("(" + std::string(progname()) +
-		": MIXER_READ: Input/output error\n)+")))
-	    << err;
+	EXPECT_EQ(err, warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(, tray_failed_read,

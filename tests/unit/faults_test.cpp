@@ -236,9 +236,9 @@ TEST(fault_busy_flag, AnotherOpenerIsSurvived)
 	for (const auto &call : kernel.calls()) {
 		if (call.find("WRITE") == std::string::npos)
 			continue;
-		EXPECT_TRUE(std::regex_match(call,
-		    std::regex("ioctl /dev/mixer (WRITE\\(vol\\) 0x00002828|"
-			       "WRITE\\(pcm\\) 0x00003c3c) = .*")))
+		EXPECT_TRUE(
+		    call.rfind("ioctl /dev/mixer WRITE(vol) 0x00002828 ", 0) == 0 ||
+		    call.rfind("ioctl /dev/mixer WRITE(pcm) 0x00003c3c ", 0) == 0)
 		    << call;
 	}
 	std::string state = read_file(kernel.state_path());
