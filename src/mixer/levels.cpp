@@ -46,7 +46,8 @@ read_levels(void (*visit)(const char *name, int level))
 
 	read_present_levels(&present);
 	for (int i = 0; i < present.count; i++)
-		visit(channel_names[present.at[i].channel], present.at[i].level);
+		visit(channel_names[present.at[i].channel],
+		    present.at[i].level);
 }
 
 // The current word is read first although nothing uses it; a failure of that

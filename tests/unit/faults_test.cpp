@@ -209,8 +209,8 @@ races(const simulated_kernel &kernel)
 
 // On DragonFly each close by the other program clears the busy flag under
 // this one's descriptors. The program runs until that has happened at
-// least once: it goes on without a message and writes nothing but the levels it
-// found at its first tick.
+// least once: it goes on without a message and writes nothing but the
+// levels it found at its first tick.
 TEST(fault_busy_flag, AnotherOpenerIsSurvived)
 {
 	if (getenv("DISPLAY") == NULL)
@@ -223,7 +223,8 @@ TEST(fault_busy_flag, AnotherOpenerIsSurvived)
 		other_opener other;
 		run_limits limits;
 		limits.running = [&](pid_t, int tenths) {
-			return tenths < 30 || (races(kernel) == 0 && tenths < 600);
+			return tenths < 30 ||
+			    (races(kernel) == 0 && tenths < 600);
 		};
 		r = run_program({ TONVALE_BINARY },
 		    { { "HOME", home.path() },
@@ -233,12 +234,13 @@ TEST(fault_busy_flag, AnotherOpenerIsSurvived)
 	EXPECT_EQ(r.status, 143);
 	EXPECT_EQ(r.err, "");
 	EXPECT_GT(races(kernel), 0);
+	const std::string vol_found = "ioctl /dev/mixer WRITE(vol) 0x00002828 ";
+	const std::string pcm_found = "ioctl /dev/mixer WRITE(pcm) 0x00003c3c ";
 	for (const auto &call : kernel.calls()) {
 		if (call.find("WRITE") == std::string::npos)
 			continue;
-		EXPECT_TRUE(
-		    call.rfind("ioctl /dev/mixer WRITE(vol) 0x00002828 ", 0) == 0 ||
-		    call.rfind("ioctl /dev/mixer WRITE(pcm) 0x00003c3c ", 0) == 0)
+		EXPECT_TRUE(call.rfind(vol_found, 0) == 0 ||
+		    call.rfind(pcm_found, 0) == 0)
 		    << call;
 	}
 	std::string state = read_file(kernel.state_path());
