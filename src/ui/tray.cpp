@@ -167,11 +167,16 @@ move_volume(int level, int to)
 	gtk_range_set_value(GTK_RANGE(vol_slider), CLAMP(to, 0, 100));
 }
 
+// A failed read moves nothing: a step from 0 would write a level the user
+// never had.
 void
 step_volume(int direction)
 {
-	int level = MIN(read_level("vol"), 100);
+	int level = try_read_level("vol");
 
+	if (level == -1)
+		return;
+	level = MIN(level, 100);
 	move_volume(level, level + 5 * direction);
 }
 
@@ -181,8 +186,11 @@ step_volume(int direction)
 void
 toggle_mute()
 {
-	int level = MIN(read_level("vol"), 100);
+	int level = try_read_level("vol");
 
+	if (level == -1)
+		return;
+	level = MIN(level, 100);
 	if (mute_level != -1 && level == 0) {
 		move_volume(level, mute_level);
 		mute_level = -1;

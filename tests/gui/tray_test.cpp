@@ -240,6 +240,25 @@ INSTANTIATE_TEST_SUITE_P(, tray_failed_read,
 	    return std::string(info.param.name);
     });
 
+// The wheel, the middle click and the volume keys step from the level on
+// the device: when that read fails, they move and write nothing.
+TEST_F(tray, FailedReadStepsAndMutesNothing)
+{
+	device(40, 60);
+	on_poll(icon);
+	device(40, 60, "fail READ vol EIO\n");
+	testing::internal::CaptureStderr();
+	step_volume(1);
+	step_volume(-1);
+	toggle_mute();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(value(vol_slider), 40);
+	EXPECT_EQ(effects(), std::vector<std::string>{});
+	std::string warning = std::string(progname()) +
+	    ": MIXER_READ: Input/output error\n";
+	EXPECT_EQ(err, warning + warning + warning);
+}
+
 // The whole tray as start-up builds it: a script runs inside the main loop
 // and ends it through "Exit".
 class running_tray : public testing::Test {
