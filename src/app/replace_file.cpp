@@ -24,13 +24,15 @@ link_target(const char *path, std::string *target)
 			return errno == ENOENT ? 0 : -1;
 		if (!S_ISLNK(st.st_mode))
 			return 0;
-		if ((len = readlink(target->c_str(), link, sizeof link - 1)) == -1)
+		if ((len = readlink(target->c_str(), link, sizeof link - 1)) ==
+		    -1)
 			return -1;
 		link[len] = '\0';
 		if (link[0] == '/')
 			*target = link;
 		else
-			*target = target->substr(0, target->rfind('/') + 1) + link;
+			*target = target->substr(0, target->rfind('/') + 1) +
+			    link;
 	}
 	errno = ELOOP;
 	return -1;

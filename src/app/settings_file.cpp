@@ -39,8 +39,8 @@ compose_rcfile()
 	    home);
 	if (len < 0 || (size_t)len >= sizeof settings.rcfile) {
 		settings.rcfile[0] = '\0';
-		warnx("home directory too long: settings are neither read nor "
-		    "saved");
+		warnx("home directory too long: "
+		      "settings are neither read nor saved");
 		rcfile_errno = ENAMETOOLONG;
 	}
 }
@@ -49,7 +49,8 @@ static bool
 is_key(const char *section, const char *name, const char *want_section,
     const char *want_name)
 {
-	return strcmp(section, want_section) == 0 && strcmp(name, want_name) == 0;
+	return strcmp(section, want_section) == 0 &&
+	    strcmp(name, want_name) == 0;
 }
 
 // atoi's conversion, with values beyond the int range clamped to it.

@@ -23,8 +23,8 @@ set_settings_device(const char *device)
 }
 
 GtkStatusIcon *tray_icon;
-GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
-    *separator_item, *exit_item;
+GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item, *separator_item,
+    *exit_item;
 int mute_level = -1;
 
 GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;

@@ -12,14 +12,14 @@
 #include "app/gtk.h"
 
 struct settings_record {
-	char rcfile[255];	// settings file path; set once by compose_rcfile
-	char device[55];	// mixer device path
-	int frontpanel;		// shown by the Settings window, never stored
-	int phonehead;		// headphone unit
-	int out;		// normal output unit
-	GdkColor color;		// window background
-	char font[100];		// default font of the process
-	int phoneviasysctl;	// headphone switching; on only when 1
+	char rcfile[255];   // settings file path; set once by compose_rcfile
+	char device[55];    // mixer device path
+	int frontpanel;	    // shown by the Settings window, never stored
+	int phonehead;	    // headphone unit
+	int out;	    // normal output unit
+	GdkColor color;	    // window background
+	char font[100];	    // default font of the process
+	int phoneviasysctl; // headphone switching; on only when 1
 };
 
 struct mixer_channel;

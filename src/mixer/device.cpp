@@ -34,7 +34,8 @@ resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
 		// N - 1 is taken as a 32-bit int: wrap it without overflow.
 		unit = (int32_t)(uint32_t)((unsigned long)n - 1);
 		if (unit >= 1 && *end == '\0')
-			snprintf(path, MIXER_PATH_SIZE, "/dev/mixer%d", (int)unit);
+			snprintf(path, MIXER_PATH_SIZE, "/dev/mixer%d",
+			    (int)unit);
 	}
 	free(base);
 }

@@ -31,8 +31,7 @@ struct mixer_masks {
 // descriptor. FreeBSD counts its openers and Linux has no flag.
 enum { MIXER_ATTEMPTS = 4 };
 
-struct mixer_race {
-};
+struct mixer_race {};
 
 // Opens the node and owns the descriptor for the length of one attempt at
 // an operation, so that every way out of it closes the descriptor. Opened
@@ -52,8 +51,7 @@ public:
 
 	// An ioctl that meets the race throws mixer_race, unless this is the
 	// last attempt: then EBADF fails the request like any other error.
-	int
-	request(unsigned long request, int *arg) const
+	int request(unsigned long request, int *arg) const
 	{
 		int rc = ioctl(fd_, request, arg);
 

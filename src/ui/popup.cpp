@@ -55,7 +55,7 @@ on_popup_visibility(GtkWidget *widget, GdkEventVisibility *, gpointer)
 	if (popup_grabbed == 1)
 		return FALSE;
 	if (gdk_pointer_grab(window, TRUE, mask, NULL, NULL,
-	    GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS)
+		GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS)
 		return FALSE;
 	if (gdk_keyboard_grab(window, TRUE, GDK_CURRENT_TIME) ==
 	    GDK_GRAB_SUCCESS)
@@ -146,9 +146,9 @@ on_pcm_changed(GtkRange *, gpointer)
 static void
 on_headphones_clicked(GtkButton *, gpointer)
 {
-	int unit = gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(headphones_check)) ? settings.phonehead :
-	    settings.out;
+	bool on = gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(headphones_check));
+	int unit = on ? settings.phonehead : settings.out;
 
 	if (set_default_unit(unit) < 0)
 		report_unit_write_error(GTK_WINDOW(popup_window));
@@ -212,15 +212,15 @@ build_popup()
 	gtk_frame_set_shadow_type(GTK_FRAME(vol_frame), GTK_SHADOW_ETCHED_IN);
 	pcm_frame = gtk_frame_new("Master");
 	gtk_frame_set_shadow_type(GTK_FRAME(pcm_frame), GTK_SHADOW_ETCHED_IN);
-	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "273.png", 10),
-	    0, 1, 0, 1);
-	gtk_table_attach_defaults(grid, new_picture(TONVALE_ICON_DIR "431.png", 10),
-	    0, 1, 1, 2);
+	gtk_table_attach_defaults(grid,
+	    new_picture(TONVALE_ICON_DIR "273.png", 10), 0, 1, 0, 1);
+	gtk_table_attach_defaults(grid,
+	    new_picture(TONVALE_ICON_DIR "431.png", 10), 0, 1, 1, 2);
 	gtk_table_attach_defaults(grid, vol_frame, 1, 4, 0, 1);
 	gtk_table_attach_defaults(grid, pcm_frame, 1, 4, 1, 2);
 	if (settings.phoneviasysctl == 1) {
-		headphones_check =
-		    gtk_check_button_new_with_label("Head Phones enable");
+		headphones_check = gtk_check_button_new_with_label(
+		    "Head Phones enable");
 		gtk_table_attach_defaults(grid,
 		    new_picture(TONVALE_ICON_DIR "430.png", 10), 0, 1, 2, 3);
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
@@ -244,12 +244,11 @@ popup_place(const GdkRectangle &area, const GdkRectangle *icon,
 	if (icon == NULL || !gdk_rectangle_intersect(&box, icon, NULL))
 		return box;
 	if (panel == GTK_ORIENTATION_HORIZONTAL) {
-		bool above = icon->y + icon->height / 2 > area.y +
-		    area.height / 2;
+		bool above = icon->y + icon->height / 2 >
+		    area.y + area.height / 2;
 		box.y = above ? icon->y - height : icon->y + icon->height;
 	} else {
-		bool left = icon->x + icon->width / 2 > area.x +
-		    area.width / 2;
+		bool left = icon->x + icon->width / 2 > area.x + area.width / 2;
 		box.x = left ? icon->x - width : icon->x + icon->width;
 	}
 	return fit_into(box, area);
@@ -267,8 +266,8 @@ place_popup(GtkWidget *popup)
 	gint x, y;
 	bool beside;
 
-	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x,
-	    &y, NULL);
+	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x, &y,
+	    NULL);
 	gtk_widget_size_request(popup, &size);
 	beside = tray_icon != NULL &&
 	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);

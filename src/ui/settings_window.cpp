@@ -229,14 +229,16 @@ static void
 store_fields(const char *device, const char *font)
 {
 	GdkColor color;
+	bool via_sysctl;
 
 	set_settings_device(device);
 	settings.out = gtk_spin_button_get_value_as_int(
 	    GTK_SPIN_BUTTON(out_spin));
 	settings.phonehead = gtk_spin_button_get_value_as_int(
 	    GTK_SPIN_BUTTON(phonehead_spin));
-	settings.phoneviasysctl = gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(phoneviasysctl_check)) ? 1 : 0;
+	via_sysctl = gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(phoneviasysctl_check));
+	settings.phoneviasysctl = via_sysctl ? 1 : 0;
 	gtk_color_selection_get_current_color(GTK_COLOR_SELECTION(color_sel),
 	    &color);
 	settings.color.red = color.red;
@@ -251,11 +253,12 @@ store_fields(const char *device, const char *font)
 static void
 report_save_error()
 {
-	const char *file = settings.rcfile[0] != '\0' ? settings.rcfile :
-	    "~/.tonvalerc";
 	int saved = errno;
+	const char *file = settings.rcfile;
 	gchar *text;
 
+	if (file[0] == '\0')
+		file = "~/.tonvalerc";
 	warn("%s", file);
 	text = g_strdup_printf("Cannot save the settings to %s: %s", file,
 	    g_strerror(saved));

@@ -246,8 +246,8 @@ connect_tray()
 	    popup_window);
 	g_signal_connect(tray_icon, "popup-menu",
 	    G_CALLBACK(on_tray_popup_menu), tray_menu);
-	g_signal_connect(tray_icon, "scroll-event",
-	    G_CALLBACK(on_tray_scroll), NULL);
+	g_signal_connect(tray_icon, "scroll-event", G_CALLBACK(on_tray_scroll),
+	    NULL);
 	g_signal_connect(tray_icon, "button-press-event",
 	    G_CALLBACK(on_tray_button_press), NULL);
 }

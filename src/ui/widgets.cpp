@@ -128,8 +128,8 @@ on_escape_key(GtkWidget *widget, GdkEventKey *event, gpointer)
 	if (event->keyval != GDK_KEY_Escape)
 		return FALSE;
 	close = gdk_event_new(GDK_DELETE);
-	close->any.window =
-	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+	close->any.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(widget)));
 	close->any.send_event = TRUE;
 	gtk_main_do_event(close);
 	gdk_event_free(close);

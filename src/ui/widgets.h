@@ -19,8 +19,7 @@ GdkPixbuf *load_picture(const char *file);
 GtkWidget *new_picture(const char *file, int pixel_size);
 
 // A top-level window of a fixed size, centred, in the settings' colour.
-GtkWidget *new_window(const char *title, guint border, gint width,
-    gint height);
+GtkWidget *new_window(const char *title, guint border, gint width, gint height);
 
 // Makes Escape in the window close it as the window manager's close does.
 void close_on_escape(GtkWidget *window);

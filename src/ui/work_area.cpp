@@ -10,8 +10,9 @@ root_cardinals(GdkScreen *screen, const char *name, gint *count)
 	guchar *data;
 
 	if (!gdk_property_get(gdk_screen_get_root_window(screen),
-	    gdk_atom_intern(name, FALSE), gdk_atom_intern("CARDINAL", FALSE),
-	    0, G_MAXLONG, FALSE, &type, &format, &bytes, &data))
+		gdk_atom_intern(name, FALSE),
+		gdk_atom_intern("CARDINAL", FALSE), 0, G_MAXLONG, FALSE, &type,
+		&format, &bytes, &data))
 		return NULL;
 	if (format != 32) {
 		g_free(data);

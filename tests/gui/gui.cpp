@@ -79,8 +79,8 @@ press_escape(GtkWidget *window)
 {
 	GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
 
-	event->key.window =
-	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+	event->key.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(window)));
 	event->key.keyval = GDK_KEY_Escape;
 	gtk_main_do_event(event);
 	gdk_event_free(event);

@@ -7,7 +7,8 @@ main(int argc, char **argv)
 {
 	testing::InitGoogleTest(&argc, argv);
 	if (!gtk_init_check(&argc, &argv)) {
-		fprintf(stderr, "no X display: run the window tests under Xvfb\n");
+		fprintf(stderr,
+		    "no X display: run the window tests under Xvfb\n");
 		return 1;
 	}
 	return RUN_ALL_TESTS();

@@ -37,8 +37,8 @@ rows()
 	for (GList *l = children; l != NULL; l = l->next) {
 		GtkWidget *w = GTK_WIDGET(l->data);
 		guint left, top;
-		gtk_container_child_get(GTK_CONTAINER(table), w,
-		    "left-attach", &left, "top-attach", &top, NULL);
+		gtk_container_child_get(GTK_CONTAINER(table), w, "left-attach",
+		    &left, "top-attach", &top, NULL);
 		std::string &row = by_row[top];
 		if (GTK_IS_IMAGE(w) && left == 0)
 			row = "picture " + row;
@@ -79,16 +79,15 @@ close_window()
 	GdkEvent *event = gdk_event_new(GDK_DELETE);
 	gboolean handled;
 
-	event->any.window =
-	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(mixer_window)));
+	event->any.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(mixer_window)));
 	g_signal_emit_by_name(mixer_window, "delete-event", event, &handled);
 	gdk_event_free(event);
 }
 
 class mixer_window_test : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		reset_program_state();
 		build_popup();
@@ -107,8 +106,9 @@ TEST_F(mixer_window_test, RowsInChannelOrderWithTwoPictures)
 	open();
 	EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(mixer_window)),
 	    "Tonvale - Mixer");
-	EXPECT_EQ(rows(), (std::vector<std::string>{ "picture vol", "bass",
-			      "picture pcm", "line", "mic", "cd" }));
+	EXPECT_EQ(rows(),
+	    (std::vector<std::string>{ "picture vol", "bass", "picture pcm",
+		"line", "mic", "cd" }));
 	EXPECT_EQ(requested_height(), 390);
 	EXPECT_TRUE(gtk_widget_get_visible(mixer_window));
 }
@@ -142,8 +142,8 @@ TEST_F(mixer_window_test, FailedChannelLeftOutNextTakesItsRow)
 	EXPECT_EQ(rows(), (std::vector<std::string>{ "picture vol", "line" }));
 	EXPECT_EQ(find_channel("line"), 1);
 	// Once while building the registry, once in the first refresh.
-	std::string line =
-	    std::string(progname()) + ": MIXER_READ: Input/output error\n";
+	std::string line = std::string(progname()) +
+	    ": MIXER_READ: Input/output error\n";
 	EXPECT_EQ(err, line + line);
 }
 
@@ -187,8 +187,9 @@ TEST_F(mixer_window_test, FractionIsTruncated)
 	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
 	open();
 	gtk_range_set_value(GTK_RANGE(channel_sliders[1]), 37.9);
-	EXPECT_EQ(writes(kernel), std::vector<std::string>{
-				      "ioctl /dev/mixer WRITE(pcm) 0x00002525 = 0" });
+	EXPECT_EQ(writes(kernel),
+	    std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(pcm) 0x00002525 = 0" });
 }
 
 TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
@@ -199,8 +200,9 @@ TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
 	GtkStatusIcon *icon = gtk_status_icon_new();
 	on_poll(icon);
 	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[1])), 44);
-	EXPECT_EQ(writes(kernel), std::vector<std::string>{
-				      "ioctl /dev/mixer WRITE(line) 0x00002c2c = 0" });
+	EXPECT_EQ(writes(kernel),
+	    std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(line) 0x00002c2c = 0" });
 	g_object_unref(icon);
 }
 
@@ -239,8 +241,9 @@ TEST_F(mixer_window_test, OpeningTwicePresentsTheOpenWindow)
 	open();
 	EXPECT_EQ(mixer_window, first);
 	gtk_range_set_value(GTK_RANGE(slider), 12);
-	EXPECT_EQ(writes(kernel), std::vector<std::string>{
-				      "ioctl /dev/mixer WRITE(pcm) 0x00000c0c = 0" });
+	EXPECT_EQ(writes(kernel),
+	    std::vector<std::string>{
+		"ioctl /dev/mixer WRITE(pcm) 0x00000c0c = 0" });
 }
 
 TEST_F(mixer_window_test, EscapeClosesAsTheWindowManagerDoes)
@@ -288,8 +291,7 @@ PrintTo(const height_case &c, std::ostream *out)
 class mixer_height : public mixer_window_test,
 		     public testing::WithParamInterface<height_case> {
 protected:
-	void
-	TearDown() override
+	void TearDown() override
 	{
 		set_root_cardinals("_NET_WORKAREA", {});
 		set_root_cardinals("_NET_CURRENT_DESKTOP", {});
@@ -319,7 +321,8 @@ TEST_P(mixer_height, CappedToTheWorkArea)
 		return;
 	GtkAdjustment *rows_scrolled = gtk_scrolled_window_get_vadjustment(
 	    GTK_SCROLLED_WINDOW(child));
-	EXPECT_EQ(gtk_adjustment_get_upper(rows_scrolled), 65 * c.channels - 10);
+	EXPECT_EQ(gtk_adjustment_get_upper(rows_scrolled),
+	    65 * c.channels - 10);
 	EXPECT_LT(gtk_adjustment_get_page_size(rows_scrolled),
 	    gtk_adjustment_get_upper(rows_scrolled));
 }

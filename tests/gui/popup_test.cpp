@@ -22,8 +22,8 @@ struct cell {
 std::ostream &
 operator<<(std::ostream &out, const cell &c)
 {
-	return out << c.what << " " << c.left << "-" << c.right << "x"
-		   << c.top << "-" << c.bottom;
+	return out << c.what << " " << c.left << "-" << c.right << "x" << c.top
+		   << "-" << c.bottom;
 }
 
 std::string
@@ -32,7 +32,8 @@ describe(GtkWidget *w)
 	if (GTK_IS_IMAGE(w))
 		return "image";
 	if (GTK_IS_FRAME(w))
-		return std::string("frame ") + gtk_frame_get_label(GTK_FRAME(w));
+		return std::string("frame ") +
+		    gtk_frame_get_label(GTK_FRAME(w));
 	if (GTK_IS_CHECK_BUTTON(w))
 		return std::string("check ") +
 		    gtk_button_get_label(GTK_BUTTON(w));
@@ -50,9 +51,9 @@ cells()
 	for (GList *l = g_list_last(children); l != NULL; l = l->prev) {
 		cell c{ describe(GTK_WIDGET(l->data)), 0, 0, 0, 0 };
 		gtk_container_child_get(GTK_CONTAINER(table),
-		    GTK_WIDGET(l->data), "left-attach", &c.left,
-		    "right-attach", &c.right, "top-attach", &c.top,
-		    "bottom-attach", &c.bottom, NULL);
+		    GTK_WIDGET(l->data), "left-attach", &c.left, "right-attach",
+		    &c.right, "top-attach", &c.top, "bottom-attach", &c.bottom,
+		    NULL);
 		all.push_back(c);
 	}
 	g_list_free(children);
@@ -63,8 +64,7 @@ class popup : public testing::Test {
 protected:
 	void SetUp() override { reset_program_state(); }
 
-	void
-	build(int phoneviasysctl)
+	void build(int phoneviasysctl)
 	{
 		settings.phoneviasysctl = phoneviasysctl;
 		build_popup();
@@ -118,7 +118,8 @@ TEST_F(popup, SlidersAsTheUserSeesThem)
 {
 	build(0);
 	for (GtkWidget *slider : { vol_slider, pcm_slider }) {
-		GtkAdjustment *adj = gtk_range_get_adjustment(GTK_RANGE(slider));
+		GtkAdjustment *adj = gtk_range_get_adjustment(
+		    GTK_RANGE(slider));
 		EXPECT_EQ(gtk_adjustment_get_lower(adj), 0);
 		EXPECT_EQ(gtk_adjustment_get_upper(adj), 100);
 		EXPECT_EQ(gtk_adjustment_get_step_increment(adj), 1);
@@ -172,8 +173,8 @@ TEST_F(popup, DefaultUnitOneAtStartWritesHeadphoneUnit)
 	settings.phonehead = 2;
 	settings.out = 3;
 	build(1);
-	EXPECT_TRUE(gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_TRUE(
+	    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(headphones_check)));
 	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
 	EXPECT_EQ(kernel.calls(),
 	    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 1",
@@ -186,8 +187,8 @@ TEST_F(popup, OtherDefaultUnitAtStartWritesNothing)
 	kernel.set("unit 2\n");
 	settings.phonehead = 2;
 	build(1);
-	EXPECT_FALSE(gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_FALSE(
+	    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(headphones_check)));
 	EXPECT_EQ(kernel.calls(),
 	    std::vector<std::string>{ "sysctl hw.snd.default_unit = 2" });
 }
@@ -200,8 +201,8 @@ TEST_F(popup, FailedReadAtStartOnlyPrintsTheNumber)
 	build(1);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "5\n");
-	EXPECT_FALSE(gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(headphones_check)));
+	EXPECT_FALSE(
+	    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(headphones_check)));
 	EXPECT_EQ(error_dialog, nullptr);
 }
 
@@ -247,8 +248,8 @@ void
 lose_focus()
 {
 	GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
-	event->focus_change.window =
-	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup_window)));
+	event->focus_change.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(popup_window)));
 	event->focus_change.in = FALSE;
 	gtk_widget_event(popup_window, event);
 	gdk_event_free(event);
@@ -260,8 +261,8 @@ void
 window_manager_close()
 {
 	GdkEvent *event = gdk_event_new(GDK_DELETE);
-	event->any.window =
-	    GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup_window)));
+	event->any.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(popup_window)));
 	gtk_main_do_event(event);
 	gdk_event_free(event);
 	settle();
@@ -299,7 +300,8 @@ TEST_F(popup, CloseAndEscapeHideItAndItLivesOn)
 		show_popup();
 		close.second();
 		ASSERT_NE(alive, nullptr) << close.first;
-		EXPECT_FALSE(gtk_widget_get_visible(popup_window)) << close.first;
+		EXPECT_FALSE(gtk_widget_get_visible(popup_window))
+		    << close.first;
 		EXPECT_EQ(popup_visible, 0) << close.first;
 	}
 	g_object_remove_weak_pointer(G_OBJECT(alive), (gpointer *)&alive);
@@ -328,11 +330,11 @@ const place_case place_cases[] = {
 	    { 1001, 745, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 756, 280,
 	    200, { 744, 545, 280, 200 } },
 	{ "TopPanelWorkAreaBelow", { 0, 24, 1024, 744 }, true,
-	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280,
-	    150, { 744, 24, 280, 150 } },
+	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280, 150,
+	    { 744, 24, 280, 150 } },
 	{ "TopPanelNoWorkAreaBelowTheIcon", { 0, 0, 1024, 768 }, true,
-	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280,
-	    150, { 744, 23, 280, 150 } },
+	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280, 150,
+	    { 744, 23, 280, 150 } },
 	{ "IconInTheMiddleOfTheTopPanel", { 0, 0, 1024, 768 }, true,
 	    { 500, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 511, 12, 280, 150,
 	    { 371, 23, 280, 150 } },
@@ -348,9 +350,9 @@ const place_case place_cases[] = {
 	{ "NoIconOnlyInsideTheArea", { 0, 24, 1024, 744 }, false, {},
 	    GTK_ORIENTATION_HORIZONTAL, 1012, 12, 280, 150,
 	    { 744, 24, 280, 150 } },
-	{ "SecondMonitor", { 1024, 0, 800, 600 }, true,
-	    { 1801, 577, 22, 22 }, GTK_ORIENTATION_HORIZONTAL, 1812, 588, 280,
-	    150, { 1544, 427, 280, 150 } },
+	{ "SecondMonitor", { 1024, 0, 800, 600 }, true, { 1801, 577, 22, 22 },
+	    GTK_ORIENTATION_HORIZONTAL, 1812, 588, 280, 150,
+	    { 1544, 427, 280, 150 } },
 	{ "HigherThanTheAreaFromItsTop", { 0, 24, 1024, 744 }, false, {},
 	    GTK_ORIENTATION_HORIZONTAL, 500, 400, 280, 800,
 	    { 360, 24, 280, 800 } },
@@ -372,8 +374,8 @@ TEST_P(popup_place_test, Places)
 	    c.panel, c.x, c.y, c.width, c.height);
 
 	EXPECT_EQ(std::vector<gint>({ box.x, box.y, box.width, box.height }),
-	    std::vector<gint>({ c.want.x, c.want.y, c.want.width,
-		c.want.height }));
+	    std::vector<gint>(
+		{ c.want.x, c.want.y, c.want.width, c.want.height }));
 }
 
 INSTANTIATE_TEST_SUITE_P(, popup_place_test, testing::ValuesIn(place_cases),

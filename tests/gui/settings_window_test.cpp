@@ -77,8 +77,7 @@ current_font()
 
 class settings_window_test : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		reset_program_state();
 		setenv("HOME", home.path().c_str(), 1);
@@ -114,7 +113,8 @@ TEST_F(settings_window_test, ShowsTheSettings)
 	gtk_widget_get_size_request(settings_window, &w, &h);
 	EXPECT_EQ(w, 725);
 	EXPECT_EQ(h, 370);
-	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)), "/dev/mixer3");
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)),
+	    "/dev/mixer3");
 	EXPECT_TRUE(gtk_toggle_button_get_active(
 	    GTK_TOGGLE_BUTTON(phoneviasysctl_check)));
 	EXPECT_EQ(spin(frontpanel_spin), 0);
@@ -126,10 +126,10 @@ TEST_F(settings_window_test, ShowsTheSettings)
 	EXPECT_EQ(color.red, 0x1000);
 	EXPECT_EQ(color.blue, 0x3000);
 	EXPECT_EQ(labels(settings_window),
-	    (std::vector<std::string>{ "Mixer device: ",
-		"Head Phone via sysctl: ", "Front Panel unit: ",
-		"Head Phone Unit: ", "Sound out Unit: ", "Window color: ",
-		"Font: " }));
+	    (std::vector<std::string>{
+		"Mixer device: ", "Head Phone via sysctl: ",
+		"Front Panel unit: ", "Head Phone Unit: ", "Sound out Unit: ",
+		"Window color: ", "Font: " }));
 	GtkWidget *vbox = gtk_bin_get_child(GTK_BIN(settings_window));
 	GList *boxed = gtk_container_get_children(GTK_CONTAINER(vbox));
 	GtkNotebook *notebook = GTK_NOTEBOOK(boxed->data);
@@ -164,7 +164,8 @@ TEST_F(settings_window_test, SaveStoresWritesAndApplies)
 	EXPECT_EQ(kernel.calls(),
 	    std::vector<std::string>{ "sysctl hw.snd.default_unit 3 = 0" });
 	EXPECT_EQ(gtk_widget_get_modifier_style(popup_window)
-		      ->bg[GTK_STATE_NORMAL].green,
+		      ->bg[GTK_STATE_NORMAL]
+		      .green,
 	    0x8000);
 	EXPECT_EQ(current_font(), "Monospace 11");
 	EXPECT_NE(settings_window, nullptr);
@@ -221,10 +222,10 @@ TEST_F(settings_window_test, UnwritableFileIsReportedOldFileStays)
 	click("Save");
 	std::string err = testing::internal::GetCapturedStderr();
 	std::string file = home / ".tonvalerc";
-	EXPECT_EQ(err, std::string(progname()) + ": " + file +
-		": Is a directory\n");
-	EXPECT_EQ(text, "Cannot save the settings to " + file +
-		": Is a directory");
+	EXPECT_EQ(err,
+	    std::string(progname()) + ": " + file + ": Is a directory\n");
+	EXPECT_EQ(text,
+	    "Cannot save the settings to " + file + ": Is a directory");
 	EXPECT_EQ(read_file(home / ".tonvalerc/keep"), "x");
 	// The other steps still ran.
 	EXPECT_EQ(kernel.calls(),
@@ -236,7 +237,7 @@ TEST_F(settings_window_test, OverLongDeviceIsRefusedNotCut)
 	open();
 	std::string accents;
 	for (int i = 0; i < 30; i++)
-		accents += "\xc3\xa9";	// 30 characters, 60 bytes
+		accents += "\xc3\xa9"; // 30 characters, 60 bytes
 	gtk_entry_set_text(GTK_ENTRY(device_entry), ("/" + accents).c_str());
 	std::string text;
 	answer_error_dialog(&text);
@@ -395,7 +396,8 @@ TEST_F(settings_window_test, PasteKeepsTheFirstLine)
 TEST_F(settings_window_test, EntryTakesAtMost55Characters)
 {
 	open();
-	gtk_entry_set_text(GTK_ENTRY(device_entry), std::string(60, 'd').c_str());
+	gtk_entry_set_text(GTK_ENTRY(device_entry),
+	    std::string(60, 'd').c_str());
 	EXPECT_EQ(strlen(gtk_entry_get_text(GTK_ENTRY(device_entry))), 55u);
 }
 

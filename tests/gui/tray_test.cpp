@@ -18,8 +18,12 @@ struct picture_case {
 };
 
 const picture_case picture_cases[] = {
-	{ 0, 80, "1.png" }, { 80, 0, "1.png" }, { 0, 0, "1.png" },
-	{ 51, 51, "3.png" }, { 50, 100, "2.png" }, { 100, 50, "2.png" },
+	{ 0, 80, "1.png" },
+	{ 80, 0, "1.png" },
+	{ 0, 0, "1.png" },
+	{ 51, 51, "3.png" },
+	{ 50, 100, "2.png" },
+	{ 100, 50, "2.png" },
 	{ 1, 1, "2.png" },
 };
 
@@ -33,8 +37,7 @@ TEST(tray_picture, FollowsBothLevels)
 
 class tray : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		reset_program_state();
 		build_popup();
@@ -45,20 +48,18 @@ protected:
 	void TearDown() override { g_object_unref(icon); }
 
 	// The device's levels, and the pictures opened are logged too.
-	void
-	device(int vol, int pcm, const std::string &extra = "")
+	void device(int vol, int pcm, const std::string &extra = "")
 	{
 		kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
-			   "channel vol " + std::to_string(vol) + " " +
-		    std::to_string(vol) + "\nchannel pcm " +
-		    std::to_string(pcm) + " " + std::to_string(pcm) + "\n" +
-		    extra);
+			   "channel vol " +
+		    std::to_string(vol) + " " + std::to_string(vol) +
+		    "\nchannel pcm " + std::to_string(pcm) + " " +
+		    std::to_string(pcm) + "\n" + extra);
 	}
 
 	// Only the writes and the pictures: the reads of every tick are
 	// the same.
-	std::vector<std::string>
-	effects() const
+	std::vector<std::string> effects() const
 	{
 		std::vector<std::string> seen;
 		for (const auto &call : kernel.calls())
@@ -68,8 +69,7 @@ protected:
 		return seen;
 	}
 
-	void
-	sliders_at(int vol, int pcm)
+	void sliders_at(int vol, int pcm)
 	{
 		gtk_range_set_value(GTK_RANGE(vol_slider), vol);
 		gtk_range_set_value(GTK_RANGE(pcm_slider), pcm);
@@ -188,7 +188,7 @@ struct failed_read_case {
 	std::string fails;
 	int vol_slider, pcm_slider;
 	std::vector<std::string> effects;
-	int warnings;	// "MIXER_READ", once for each failed read
+	int warnings; // "MIXER_READ", once for each failed read
 };
 
 const failed_read_case failed_read_cases[] = {
@@ -265,8 +265,7 @@ class running_tray : public testing::Test {
 protected:
 	void SetUp() override { reset_program_state(); }
 
-	void
-	run(void (*script)())
+	void run(void (*script)())
 	{
 		build_popup();
 		g_idle_add(
@@ -302,8 +301,9 @@ TEST_F(running_tray, MenuAndClicks)
 {
 	kernel.set("node /dev/mixer\n");
 	run([] {
-		EXPECT_EQ(menu_labels(), (std::vector<std::string>{ "View",
-			"Mixer", "Settings", "--", "Exit" }));
+		EXPECT_EQ(menu_labels(),
+		    (std::vector<std::string>{ "View", "Mixer", "Settings",
+			"--", "Exit" }));
 		EXPECT_FALSE(gtk_widget_get_visible(popup_window));
 		g_signal_emit_by_name(tray_icon, "activate");
 		EXPECT_TRUE(gtk_widget_get_visible(popup_window));
@@ -355,7 +355,8 @@ TEST_F(running_tray, FailedReadOnClickShowsOnlyTheDialog)
 		testing::internal::CaptureStderr();
 		g_signal_emit_by_name(tray_icon, "activate");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-		EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Input/output error");
+		EXPECT_EQ(text,
+		    "Sysctl hw.snd.default_unit: Input/output error");
 	});
 }
 
@@ -387,8 +388,7 @@ middle_click()
 	gboolean handled;
 
 	event->button.button = 2;
-	g_signal_emit_by_name(tray_icon, "button-press-event", event,
-	    &handled);
+	g_signal_emit_by_name(tray_icon, "button-press-event", event, &handled);
 	gdk_event_free(event);
 }
 

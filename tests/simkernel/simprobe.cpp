@@ -132,6 +132,7 @@ main(int argc, char **argv)
 		return forks(argc, argv);
 	if (argc > 1 && strcmp(argv[1], "held") == 0)
 		return held(argc, argv);
-	errx(EX_USAGE, "usage: simprobe unit [value] | mixer node word | "
+	errx(EX_USAGE,
+	    "usage: simprobe unit [value] | mixer node word | "
 	    "forks node | held node");
 }

@@ -244,8 +244,7 @@ on_busy_drop(parser &p, const word_list &w)
 std::string
 on_busy_opens(parser &p, const word_list &w)
 {
-	return on_busy_number(p.state.nodes[p.node].busy_opens, w, 0,
-	    INT_MAX);
+	return on_busy_number(p.state.nodes[p.node].busy_opens, w, 0, INT_MAX);
 }
 
 struct keyword {

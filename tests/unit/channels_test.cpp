@@ -22,8 +22,7 @@ walk()
 
 class registry : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		set_settings_device("/dev/mixer");
 		clear_channels();
@@ -39,8 +38,9 @@ TEST_F(registry, DenseIndexesInDeviceOrder)
 	kernel.set("node /dev/mixer\nchannel line 1 1\nchannel vol 1 1\n"
 		   "channel pcm 1 1\n");
 	build_channels();
-	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{
-			      { "vol", 0 }, { "pcm", 1 }, { "line", 2 } }));
+	EXPECT_EQ(walk(),
+	    (std::vector<std::pair<std::string, int>>{ { "vol", 0 },
+		{ "pcm", 1 }, { "line", 2 } }));
 	EXPECT_EQ(find_channel("pcm"), 1);
 	EXPECT_EQ(find_channel("mic"), -1);
 	EXPECT_EQ(find_channel("PCM"), -1);
@@ -54,8 +54,9 @@ TEST_F(registry, FailedChannelLeftOutWithoutGap)
 	build_channels();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 	    std::string(progname()) + ": MIXER_READ: Input/output error\n");
-	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{
-			      { "vol", 0 }, { "line", 1 }, { "mic", 2 } }));
+	EXPECT_EQ(walk(),
+	    (std::vector<std::pair<std::string, int>>{ { "vol", 0 },
+		{ "line", 1 }, { "mic", 2 } }));
 	EXPECT_EQ(find_channel("pcm"), -1);
 }
 
@@ -70,8 +71,9 @@ TEST_F(registry, RaceInTheWalkRegistersEachChannelOnce)
 	build_channels();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 	    std::string(progname()) + ": MIXER_READ: Bad file descriptor\n");
-	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{
-			      { "vol", 0 }, { "pcm", 1 }, { "cd", 2 } }));
+	EXPECT_EQ(walk(),
+	    (std::vector<std::pair<std::string, int>>{ { "vol", 0 },
+		{ "pcm", 1 }, { "cd", 2 } }));
 	EXPECT_EQ(HASH_COUNT(channels), 3u);
 }
 
@@ -104,8 +106,9 @@ TEST_F(registry, RebuildStartsAgainAtZero)
 	clear_channels();
 	EXPECT_EQ(find_channel("vol"), -1);
 	build_channels();
-	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{
-			      { "pcm", 0 }, { "cd", 1 } }));
+	EXPECT_EQ(walk(),
+	    (std::vector<std::pair<std::string, int>>{ { "pcm", 0 },
+		{ "cd", 1 } }));
 }
 
 TEST_F(registry, AllTwentyFiveChannels)
@@ -116,7 +119,8 @@ TEST_F(registry, AllTwentyFiveChannels)
 	kernel.set(state);
 	build_channels();
 	ASSERT_EQ(walk().size(), 25u);
-	EXPECT_EQ(walk().back(), (std::pair<std::string, int>{ "monitor", 24 }));
+	EXPECT_EQ(walk().back(),
+	    (std::pair<std::string, int>{ "monitor", 24 }));
 	EXPECT_EQ(find_channel("monitor"), 24);
 }
 

@@ -54,8 +54,7 @@ const failure_case failure_cases[] = {
 };
 
 class unit_failures : public unit,
-		      public testing::WithParamInterface<failure_case> {
-};
+		      public testing::WithParamInterface<failure_case> {};
 
 TEST_P(unit_failures, FailWithErrno)
 {

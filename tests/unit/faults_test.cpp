@@ -20,12 +20,12 @@ namespace {
 
 struct fault_case {
 	const char *name;
-	std::string state;	  // the simulated kernel
-	std::string rcfile;	  // the settings file, "" for none
-	int seconds;		  // how long it runs when it does not end
-	int status;		  // 143 when it was still running
-	std::string err_regex;	  // standard error, the program name "tv"
-	std::string out;	  // standard output
+	std::string state;     // the simulated kernel
+	std::string rcfile;    // the settings file, "" for none
+	int seconds;	       // how long it runs when it does not end
+	int status;	       // 143 when it was still running
+	std::string err_regex; // standard error, the program name "tv"
+	std::string out;       // standard output
 };
 
 const std::string mixer = "node /dev/mixer\nchannel vol 40 40\n"
@@ -71,20 +71,19 @@ const fault_case fault_cases[] = {
 	    143, "", "5\n" },
 	// Unit 1 ticks the button, whose write of unit 3 is refused: the
 	// dialog stays open and the poll goes on.
-	{ "UnitRefused", mixer + "unit 1\nunit-refuse 3 EINVAL\n", switching,
-	    3, 143, "Sysctl hw.snd.default_unit: Invalid argument\n", "" },
+	{ "UnitRefused", mixer + "unit 1\nunit-refuse 3 EINVAL\n", switching, 3,
+	    143, "Sysctl hw.snd.default_unit: Invalid argument\n", "" },
 	{ "SettingsBinaryNoise", mixer, noise(), 2, 143, "", "" },
 	{ "SettingsLongLines", mixer,
 	    "[general]\ndevice = " + std::string(10000, 'd') + "\n[window]\n" +
 		std::string(10000, 'f') + "\n",
-	    2, 143,
-	    "tv: .*/.tonvalerc: device longer than 54 bytes, ignored\n", "" },
+	    2, 143, "tv: .*/.tonvalerc: device longer than 54 bytes, ignored\n",
+	    "" },
 };
 
 class faults : public testing::TestWithParam<fault_case> {
 protected:
-	program_run
-	run(const fault_case &c)
+	program_run run(const fault_case &c)
 	{
 		std::string program = home / "tv";
 
@@ -98,7 +97,8 @@ protected:
 		limits.running = [tenths](pid_t, int t) { return t < tenths; };
 		limits.count_fds = true;
 		return run_program({ program },
-		    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
+		    { { "HOME", home.path() },
+			{ "DISPLAY", getenv("DISPLAY") } },
 		    limits);
 	}
 
@@ -114,8 +114,7 @@ TEST_P(faults, EndAsTheyMust)
 	program_run r = run(c);
 
 	EXPECT_EQ(r.status, c.status);
-	EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err_regex)))
-	    << r.err;
+	EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err_regex))) << r.err;
 	EXPECT_EQ(r.out, c.out);
 	if (c.status == 143) {
 		EXPECT_EQ(r.early_fds, r.late_fds);
@@ -178,8 +177,7 @@ public:
 	other_opener &operator=(const other_opener &) = delete;
 
 private:
-	static void
-	run()
+	static void run()
 	{
 		static volatile sig_atomic_t stop;
 
@@ -259,8 +257,8 @@ pictures_named(const std::string &text)
 	std::string line;
 
 	for (std::istringstream lines(text); std::getline(lines, line);)
-		names.push_back(std::regex_match(line, m, named) ? m[1].str() :
-								   line);
+		names.push_back(
+		    std::regex_match(line, m, named) ? m[1].str() : line);
 	return names;
 }
 
@@ -294,8 +292,7 @@ TEST(fault_pictures_missing, RunsWithoutThem)
 // run as an ordinary user.
 class unprivileged : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		if (getuid() != 0 || getpwnam("nobody") == NULL)
 			GTEST_SKIP() << "needs root and the user nobody";
@@ -317,8 +314,7 @@ protected:
 		}
 	}
 
-	program_run
-	run(const std::map<std::string, std::string> &env)
+	program_run run(const std::map<std::string, std::string> &env)
 	{
 		run_limits limits;
 		limits.running = [](pid_t, int tenths) { return tenths < 20; };
@@ -339,8 +335,8 @@ TEST_F(unprivileged, UnreadableSettingsAreLeftAlone)
 	chmod((home / ".tonvalerc").c_str(), 0);
 	program_run r = run({ { "HOME", home.path() } });
 	EXPECT_EQ(r.status, 143);
-	EXPECT_EQ(r.err, "tonvale: " + home / ".tonvalerc" +
-		": Permission denied\n");
+	EXPECT_EQ(r.err,
+	    "tonvale: " + home / ".tonvalerc" + ": Permission denied\n");
 	EXPECT_EQ(read_file(home / ".tonvalerc"), "[mixer]\nout = 3\n");
 }
 
@@ -349,8 +345,8 @@ TEST_F(unprivileged, HomeUnsetWithoutAHomeCreatesNothing)
 	program_run r = run({});
 	EXPECT_EQ(r.status, 143);
 	EXPECT_EQ(r.err, "");
-	EXPECT_FALSE(exists(std::string(getpwnam("nobody")->pw_dir) +
-	    "/.tonvalerc"));
+	EXPECT_FALSE(
+	    exists(std::string(getpwnam("nobody")->pw_dir) + "/.tonvalerc"));
 }
 
 } // namespace

@@ -30,11 +30,7 @@ transcript(std::vector<std::string> middle)
 
 class levels : public testing::Test {
 protected:
-	void
-	SetUp() override
-	{
-		set_settings_device("/dev/mixer");
-	}
+	void SetUp() override { set_settings_device("/dev/mixer"); }
 
 	std::string warning(const std::string &text) const
 	{
@@ -51,7 +47,7 @@ struct level_case {
 	const char *channel;
 	int level;
 	std::vector<std::string> calls;
-	std::string warning;	// without the program name
+	std::string warning; // without the program name
 };
 
 const level_case read_cases[] = {
@@ -88,8 +84,7 @@ const level_case read_cases[] = {
 };
 
 class read_levels : public levels,
-		    public testing::WithParamInterface<level_case> {
-};
+		    public testing::WithParamInterface<level_case> {};
 
 TEST_P(read_levels, Reads)
 {
@@ -125,8 +120,7 @@ const tried_case tried_cases[] = {
 };
 
 class tried_levels : public levels,
-		     public testing::WithParamInterface<tried_case> {
-};
+		     public testing::WithParamInterface<tried_case> {};
 
 TEST_P(tried_levels, TellFailureFromZero)
 {
@@ -156,8 +150,7 @@ const level_case write_cases[] = {
 	    { "ioctl /dev/mixer READ(line) = 0x000000e4",
 		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" },
 	    "" },
-	{ "NotOfferedWritesNothing", "", "mic", 40, {},
-	    "unknown device: mic" },
+	{ "NotOfferedWritesNothing", "", "mic", 40, {}, "unknown device: mic" },
 	{ "UnknownNameWritesNothing", "", "Vol", 40, {},
 	    "unknown device: Vol" },
 	{ "FailedReadStillWrites", "fail READ pcm EIO\n", "pcm", 40,
@@ -171,8 +164,7 @@ const level_case write_cases[] = {
 };
 
 class write_levels : public levels,
-		     public testing::WithParamInterface<level_case> {
-};
+		     public testing::WithParamInterface<level_case> {};
 
 TEST_P(write_levels, Writes)
 {
@@ -219,8 +211,7 @@ const std::vector<std::string> raced_opening = {
 };
 
 // The flag is cleared right after the next open only.
-const std::string next_open_races =
-    "busy-flag 0\nbusy-drop 2\nbusy-opens 1\n";
+const std::string next_open_races = "busy-flag 0\nbusy-drop 2\nbusy-opens 1\n";
 
 std::vector<std::string>
 attempts(std::vector<std::vector<std::string>> each)
@@ -237,7 +228,7 @@ struct race_case {
 	std::string extra_state;
 	bool write;
 	const char *channel;
-	int level;	// read, or written
+	int level; // read, or written
 	std::vector<std::string> calls;
 	std::string warning;
 };
@@ -245,8 +236,8 @@ struct race_case {
 const std::vector<std::string> pcm_races = transcript(
     { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
 	"ioctl /dev/mixer READ(pcm) = -1 EBADF" });
-const std::vector<std::string> vol_write_races =
-    transcript({ "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+const std::vector<std::string> vol_write_races = transcript(
+    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
 	"ioctl /dev/mixer WRITE(vol) 0x00002828 = -1 EBADF" });
 
 const race_case race_cases[] = {
@@ -274,8 +265,7 @@ const race_case race_cases[] = {
 };
 
 class raced_levels : public levels,
-		     public testing::WithParamInterface<race_case> {
-};
+		     public testing::WithParamInterface<race_case> {};
 
 TEST_P(raced_levels, RunAgain)
 {

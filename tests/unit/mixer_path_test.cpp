@@ -41,8 +41,7 @@ const path_case path_cases[] = {
 	    "/dev/mixer99999999999999999999" },
 };
 
-class mixer_path : public testing::TestWithParam<path_case> {
-};
+class mixer_path : public testing::TestWithParam<path_case> {};
 
 TEST_P(mixer_path, Resolves)
 {

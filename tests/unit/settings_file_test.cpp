@@ -44,14 +44,12 @@ dump_settings()
 	return text;
 }
 
-
 const std::string defaults = with({});
 
 // Starts every test from a clean record and a home of its own.
 class settings_file : public testing::Test {
 protected:
-	void
-	SetUp() override
+	void SetUp() override
 	{
 		settings = settings_record{};
 		setenv("HOME", home.path().c_str(), 1);
@@ -60,8 +58,7 @@ protected:
 
 	std::string rcfile() const { return home / ".tonvalerc"; }
 
-	std::string
-	load(const std::string &text)
+	std::string load(const std::string &text)
 	{
 		write_file(rcfile(), text);
 		load_settings();
@@ -219,8 +216,7 @@ PrintTo(const file_case &c, std::ostream *os)
 }
 
 class settings_file_cases : public settings_file,
-			    public testing::WithParamInterface<file_case> {
-};
+			    public testing::WithParamInterface<file_case> {};
 
 TEST_P(settings_file_cases, Reads)
 {
@@ -260,15 +256,15 @@ TEST_F(settings_file, DanglingLinkIsNotFollowedToCreate)
 TEST_F(settings_file, OverLongTextsAreRefusedNotCut)
 {
 	testing::internal::CaptureStderr();
-	std::string got = load("[general]\ndevice = /" +
-	    std::string(54, 'd') + "\n[window]\nfont = " +
-	    std::string(100, 'f') + "\n");
+	std::string got = load("[general]\ndevice = /" + std::string(54, 'd') +
+	    "\n[window]\nfont = " + std::string(100, 'f') + "\n");
 	std::string err = testing::internal::GetCapturedStderr();
 
 	EXPECT_EQ(got, defaults);
 	std::string prefix = std::string(progname()) + ": " + rcfile();
-	EXPECT_EQ(err, prefix + ": device longer than 54 bytes, ignored\n" +
-	    prefix + ": font longer than 99 bytes, ignored\n");
+	EXPECT_EQ(err,
+	    prefix + ": device longer than 54 bytes, ignored\n" + prefix +
+		": font longer than 99 bytes, ignored\n");
 }
 
 TEST_F(settings_file, OverLongTextKeepsEarlierValue)
@@ -298,7 +294,8 @@ TEST_F(settings_file, WritesTheFourteenLineLayout)
 
 TEST_F(settings_file, WrittenFileReadsBack)
 {
-	std::string saved = load("[general]\ndevice = /dev/mixer4\n[mixer]\n"
+	std::string saved = load(
+	    "[general]\ndevice = /dev/mixer4\n[mixer]\n"
 	    "phonehead = 5\nout = 6\nphoneviasysctl = 1\n[window]\n"
 	    "pixel = -1\nred = 10\ngreen = 20\nblue = 30\nfont = Serif 11\n");
 	ASSERT_EQ(write_settings(), 0);
@@ -405,7 +402,8 @@ TEST_F(settings_file, FullDiskLeavesOldFile)
 	});
 	EXPECT_EQ(r.status, EFBIG);
 	EXPECT_EQ(read_file(rcfile()), old);
-	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
+	EXPECT_EQ(entries(home.path()),
+	    std::vector<std::string>{ ".tonvalerc" });
 }
 
 TEST_F(settings_file, FailedRenameLeavesOldFile)
@@ -417,7 +415,8 @@ TEST_F(settings_file, FailedRenameLeavesOldFile)
 	EXPECT_EQ(write_settings(), -1);
 	EXPECT_TRUE(errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST);
 	EXPECT_EQ(read_file(rcfile() + "/keep"), "x");
-	EXPECT_EQ(entries(home.path()), std::vector<std::string>{".tonvalerc"});
+	EXPECT_EQ(entries(home.path()),
+	    std::vector<std::string>{ ".tonvalerc" });
 }
 
 struct stat
@@ -761,7 +760,7 @@ INSTANTIATE_TEST_SUITE_P(, save_targets, testing::ValuesIn(save_cases),
 
 struct home_case {
 	const char *name;
-	const char *home;	// NULL: unset
+	const char *home; // NULL: unset
 	std::string rcfile;
 	std::string warning;
 };
@@ -778,8 +777,7 @@ const home_case home_cases[] = {
 	{ "UnsetUsesPasswordDatabase", NULL, "<pw_dir>/.tonvalerc", "" },
 };
 
-class home_cases_test : public testing::TestWithParam<home_case> {
-};
+class home_cases_test : public testing::TestWithParam<home_case> {};
 
 TEST_P(home_cases_test, ComposesRcfile)
 {
@@ -797,8 +795,9 @@ TEST_P(home_cases_test, ComposesRcfile)
 	compose_rcfile();
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(settings.rcfile, expected);
-	EXPECT_EQ(err, c.warning.empty() ? "" :
-	    std::string(progname()) + ": " + c.warning);
+	EXPECT_EQ(err,
+	    c.warning.empty() ? "" :
+				std::string(progname()) + ": " + c.warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(, home_cases_test, testing::ValuesIn(home_cases),

@@ -10,8 +10,7 @@ namespace {
 
 class startup : public testing::Test {
 protected:
-	program_run
-	run(const std::map<std::string, std::string> &env,
+	program_run run(const std::map<std::string, std::string> &env,
 	    const std::string &name = "tonvale")
 	{
 		std::string program = dir / name;
@@ -58,8 +57,9 @@ TEST_F(startup, HomeTooLongRunsOnDefaults)
 	std::string home = "/" + std::string(300, 'h');
 	program_run r = run({ { "HOME", home } }, "tv");
 	EXPECT_EQ(r.status, 1);
-	EXPECT_EQ(r.err, "tv: home directory too long: settings are neither "
-			 "read nor saved\ntonvale: cannot open display\n");
+	EXPECT_EQ(r.err,
+	    "tv: home directory too long: settings are neither "
+	    "read nor saved\ntonvale: cannot open display\n");
 }
 
 TEST_F(startup, MissingDeviceEndsAtFirstAccess)
@@ -67,8 +67,8 @@ TEST_F(startup, MissingDeviceEndsAtFirstAccess)
 	if (display().empty())
 		GTEST_SKIP() << "needs an X display";
 	kernel.set("");
-	program_run r = run({ { "HOME", dir.path() }, { "DISPLAY", display() } },
-	    "othername");
+	program_run r = run(
+	    { { "HOME", dir.path() }, { "DISPLAY", display() } }, "othername");
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err, "othername: /dev/mixer: No such file or directory\n");
 	EXPECT_EQ(kernel.calls(),
