@@ -76,11 +76,11 @@ on_popup_grab_broken(GtkWidget *, GdkEvent *, gpointer)
 
 // While the popup holds the grab, GTK hands it the events of the program's
 // windows in other window groups: the popup has a group of its own, so that
-// a press on any other window, the tray icon's among them, comes here. The
-// press goes on to its own widget, so that a click on the icon toggles the
-// popup as ever.
+// a press or a turn of the wheel on any other window, the tray icon's among
+// them, comes here. The event goes on to its own widget, so that a click on
+// the icon toggles the popup and the wheel there steps the volume as ever.
 static void
-pass_on(GdkEventButton *press)
+pass_on(GdkEvent *event)
 {
 	gint x, y;
 	GdkWindow *under = gdk_window_at_pointer(&x, &y);
@@ -91,29 +91,50 @@ pass_on(GdkEventButton *press)
 		gdk_window_get_user_data(under, &widget);
 	if (widget == NULL)
 		return;
-	copy = gdk_event_copy((GdkEvent *)press);
-	g_object_unref(copy->button.window);
-	copy->button.window = GDK_WINDOW(g_object_ref(under));
-	copy->button.x = x;
-	copy->button.y = y;
+	copy = gdk_event_copy(event);
+	g_object_unref(copy->any.window);
+	copy->any.window = GDK_WINDOW(g_object_ref(under));
+	if (copy->type == GDK_SCROLL) {
+		copy->scroll.x = x;
+		copy->scroll.y = y;
+	} else {
+		copy->button.x = x;
+		copy->button.y = y;
+	}
 	gtk_propagate_event(GTK_WIDGET(widget), copy);
 	gdk_event_free(copy);
+}
+
+static bool
+outside(GtkWidget *popup, gdouble x_root, gdouble y_root)
+{
+	GtkAllocation size;
+	gint x, y;
+
+	gdk_window_get_origin(gtk_widget_get_window(popup), &x, &y);
+	gtk_widget_get_allocation(popup, &size);
+	return x_root < x || x_root >= x + size.width || y_root < y ||
+	    y_root >= y + size.height;
 }
 
 static gboolean
 on_popup_button_press(GtkWidget *widget, GdkEventButton *event, gpointer)
 {
-	GtkAllocation size;
-	gint x, y;
-
-	gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-	gtk_widget_get_allocation(widget, &size);
-	if (event->x_root >= x && event->x_root < x + size.width &&
-	    event->y_root >= y && event->y_root < y + size.height)
+	if (!outside(widget, event->x_root, event->y_root))
 		return FALSE;
-	pass_on(event);
+	pass_on((GdkEvent *)event);
 	if (popup_visible == 1)
 		hide_popup(widget);
+	return TRUE;
+}
+
+// The wheel outside the popup leaves it shown.
+static gboolean
+on_popup_scroll(GtkWidget *widget, GdkEventScroll *event, gpointer)
+{
+	if (!outside(widget, event->x_root, event->y_root))
+		return FALSE;
+	pass_on((GdkEvent *)event);
 	return TRUE;
 }
 
@@ -177,6 +198,8 @@ set_up_window(GtkWindow *window)
 	    G_CALLBACK(on_popup_grab_broken), NULL);
 	g_signal_connect(window, "button-press-event",
 	    G_CALLBACK(on_popup_button_press), NULL);
+	g_signal_connect(window, "scroll-event", G_CALLBACK(on_popup_scroll),
+	    NULL);
 	close_on_escape(GTK_WIDGET(window));
 	group = gtk_window_group_new();
 	gtk_window_group_add_window(group, window);

@@ -116,6 +116,18 @@ class TrayButtonsTest(VolumeInputTest):
 	def test_buttons(self):
 		self.run_cases(CASES)
 
+	def test_wheel_with_the_popup_shown(self):
+		"""The shown popup holds the pointer, as a menu does; the
+		wheel on the icon still steps the volume and leaves the
+		popup shown."""
+		d = self.start(30)
+		d.click(d.icon)
+		popup = d.wait("popup", lambda: d.shown("no"))
+		d.click(d.icon, BUTTONS[UP])
+		d.wait("vol at 35", lambda: self.level(d) == "35 35")
+		self.assertEqual([w.id for w in d.shown("no")],
+			[w.id for w in popup])
+
 
 def main(*tools):
 	VolumeInputTest.prefix, VolumeInputTest.simkernel = installed(
