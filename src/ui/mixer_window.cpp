@@ -150,6 +150,7 @@ on_mixer(GtkMenuItem *, gpointer)
 	gtk_table_set_col_spacings(GTK_TABLE(table), 1);
 	gtk_container_add(GTK_CONTAINER(mixer_window), table);
 	add_rows(GTK_TABLE(table));
+	fit_child(mixer_window);
 	fit_work_area(table);
 	paint_text(mixer_window);
 	refresh_channel_sliders();

@@ -291,6 +291,7 @@ place_popup(GtkWidget *popup)
 
 	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x, &y,
 	    NULL);
+	fit_child(popup);
 	gtk_widget_size_request(popup, &size);
 	beside = tray_icon != NULL &&
 	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);

@@ -199,3 +199,22 @@ paint_text(GtkWidget *window)
 
 	gtk_container_forall(GTK_CONTAINER(window), paint_text_of, &color);
 }
+
+void
+fit_child(GtkWidget *window)
+{
+	GtkWidget *child = gtk_bin_get_child(GTK_BIN(window));
+	GtkRequisition need;
+	gint width, height, border;
+
+	// Hidden widgets ask for no room; the window shows them all anyway.
+	gtk_widget_show_all(child);
+	gtk_widget_get_size_request(window, &width, &height);
+	gtk_widget_size_request(child, &need);
+	border = 2 * (gint)gtk_container_get_border_width(GTK_CONTAINER(window));
+	if (need.width > width)
+		width = need.width + border;
+	if (need.height > height)
+		height = need.height + border;
+	gtk_widget_set_size_request(window, width, height);
+}

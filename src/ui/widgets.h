@@ -21,6 +21,12 @@ GtkWidget *new_picture(const char *file, int pixel_size);
 // A top-level window of a fixed size, centred, in the settings' colour.
 GtkWidget *new_window(const char *title, guint border, gint width, gint height);
 
+// A window's fixed size holds its child in the default theme and font; a
+// theme or a font that needs more room would cut the child off. Where the
+// child does not fit the fixed size, with the window's border eaten up if
+// need be, the size grows to the child and its border.
+void fit_child(GtkWidget *window);
+
 // Makes Escape in the window close it as the window manager's close does.
 void close_on_escape(GtkWidget *window);
 

@@ -121,6 +121,21 @@ TEST_F(mixer_window_test, NoPicturesWithoutVolAndPcm)
 	EXPECT_EQ(requested_height(), 65);
 }
 
+// A font that needs more room than 65 pixels a row grows the window to its
+// rows, so that the last row is not cut off.
+TEST_F(mixer_window_test, LargeFontGrowsTheWindowToItsRows)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel pcm 0 0\n");
+	apply_font("Sans 20");
+	open();
+	GtkRequisition rows;
+	gtk_widget_size_request(gtk_bin_get_child(GTK_BIN(mixer_window)),
+	    &rows);
+	apply_font("Sans 8");
+	EXPECT_GT(rows.height, 130);
+	EXPECT_EQ(requested_height(), rows.height + 10);
+}
+
 TEST_F(mixer_window_test, NoReadableChannelIsEmpty)
 {
 	kernel.set("node /dev/mixer\nchannel vol 0 0\nfail READ vol EIO\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
+#include "app/text.h"
 #include "test_support.h"
 #include "gui.h"
 #include "ui/popup.h"
@@ -98,6 +99,32 @@ TEST_F(popup, TwoRowsWithoutHeadphoneSwitching)
 	EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(popup_window)));
 	EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(GTK_WINDOW(popup_window)));
 	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+}
+
+// A font or a theme that needs more room than the fixed size grows the
+// popup to its rows when it is shown, so that no mark is cut off.
+TEST_F(popup, ShownSizeFitsItsRows)
+{
+	const struct {
+		const char *font;
+		bool grows;
+	} cases[] = { { "Sans 8", false }, { "Sans 20", true } };
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.font);
+		reset_program_state();
+		copy_text(settings.font, sizeof settings.font, c.font);
+		build(0);
+		place_popup(popup_window);
+		GtkRequisition rows;
+		gtk_widget_size_request(
+		    gtk_bin_get_child(GTK_BIN(popup_window)), &rows);
+		gint w, h;
+		gtk_widget_get_size_request(popup_window, &w, &h);
+		EXPECT_EQ(w, rows.width > 280 ? rows.width + 20 : 280);
+		EXPECT_EQ(h, c.grows ? rows.height + 20 : 150);
+	}
+	apply_font("Sans 8");
 }
 
 TEST_F(popup, HeadphoneRowWithSwitching)
