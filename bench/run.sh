@@ -207,17 +207,6 @@ launch()
 	echo $! > "$run_dir/$n.pid"
 }
 
-# in_tray NAME SECONDS: true as soon as NAME's icon is in its tray, or
-# false when it has not come within SECONDS.
-in_tray()
-{
-	local display panel
-
-	read -r display panel < "$run_dir/$1.x"
-	DISPLAY=$display "$out/watch_tray" "$panel" "$(name_of "$1")" "$2" \
-	    > /dev/null
-}
-
 # gone NAME SECONDS: true once NAME's icon has left its tray, within
 # SECONDS.
 gone()
@@ -275,22 +264,33 @@ simulated_ns()
 	fi
 }
 
-# watch_tray tells the moment of embedding from one process that sleeps
-# until the tray changes.  The time the simulator took is not the
-# program's: a kernel answers these calls in microseconds.
-time_startup()
+# start_embedded NAME SECONDS: starts NAME and returns as soon as its icon
+# is in its tray, the moment in embedded_at.  watch_tray tells it from one
+# process that sleeps until the tray changes, connected before the start.
+start_embedded()
 {
-	local n=$1 name display panel ready embedded_at
+	local n=$1 name display panel ready
 
 	name=$(name_of "$n")
 	read -r display panel < "$run_dir/$n.x"
-	coproc WATCH { DISPLAY=$display "$out/watch_tray" "$panel" "$name"; }
+	coproc WATCH {
+		DISPLAY=$display "$out/watch_tray" "$panel" "$name" "$2"
+	}
 	started "$WATCH_PID"
 	read -r ready <&"${WATCH[0]}" || die "$n: watch_tray did not start"
 	start "$n"
 	read -r embedded_at <&"${WATCH[0]}" ||
-	    die "$n: no icon in the tray after 30 s: $(cat "$run_dir/$n.out")"
+	    die "$n: no icon in the tray after $2 s: $(cat "$run_dir/$n.out")"
 	wait "$WATCH_PID" 2> /dev/null || true
+}
+
+# The time the simulator took is not the program's: a kernel answers these
+# calls in microseconds.
+time_startup()
+{
+	local n=$1
+
+	start_embedded "$n" 30
 	awk -v a="$launched_at" -v b="$embedded_at" \
 	    -v sim="$(simulated_ns "$n")" 'BEGIN {
 		printf "%.1f %.1f\n", (b - a) * 1000 - sim / 1e6, sim / 1e6
@@ -394,12 +394,50 @@ measure_idle()
 	sed -n "$((from + 1)),${to}p" "$log" > "$run_dir/$n.window"
 }
 
-# dump NAME N: callgrind's counters into NAME.cg.N.  The first dump, taken
-# as soon as the icon is in the tray, holds the start-up.
+# dump NAME N: callgrind's counters into NAME.cg.N, which leaves them at
+# zero.
 dump()
 {
 	vgdb --pid="$(cat "$run_dir/$1.pid")" dump > /dev/null 2>&1
 	within 10 test -s "$run_dir/$1.cg.$2" || die "$1: no dump $2"
+}
+
+# Clock ticks of processor time that process $1 has used.
+cpu_time()
+{
+	awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+
+# settle NAME: returns once NAME has used no processor time for 0.2 s,
+# waiting in its main loop.
+settle()
+{
+	local pid last now
+
+	pid=$(cat "$run_dir/$1.pid")
+	now=$(cpu_time "$pid")
+	for _ in $(seq 50); do
+		last=$now
+		sleep 0.2
+		now=$(cpu_time "$pid")
+		if [ "$now" = "$last" ]; then
+			return
+		fi
+	done
+	die "$1: still busy 10 s after its icon came"
+}
+
+# One program at a time, so that each dump comes at the program's own
+# embedding: dump 1 holds the start-up from exec to the icon in the tray,
+# dump 2 what the program goes on to do until it waits for its first tick.
+profile_startup()
+{
+	local n=$1
+
+	start_embedded "$n" 60
+	dump "$n" 1
+	settle "$n"
+	dump "$n" 2
 }
 
 # Zeroes callgrind's counters and dumps them $ticks ticks later, both while
@@ -415,7 +453,7 @@ profile_window()
 	vgdb --pid="$pid" zero > /dev/null 2>&1
 	untouched "$log" "$from" "the zeroing of the counters"
 	to=$(quiet_at "$log" $((from + ticks * tick_lines)))
-	dump "$n" 2
+	dump "$n" 3
 	untouched "$log" "$to" "the dump"
 }
 
@@ -430,11 +468,7 @@ run_once()
 	done
 	# Up and idle before any start is timed.
 	for n in tc fc; do
-		start $n
-	done
-	for n in tc fc; do
-		in_tray $n 60 || die "$n: no icon in the tray after 60 s"
-		dump $n 1
+		profile_startup $n
 	done
 	time_startups "$r"
 	measure_idle t & jobs+=($!)
@@ -518,20 +552,37 @@ analyse_idle()
 	fi
 }
 
+# The start-up rows of one run, unless a tick came before a dump.
+analyse_startup()
+{
+	local n=$1 prog=$2 tick=$3 total sim calls cost opens closes start
+
+	read -r total sim calls cost opens closes < <(callgrind_counts \
+	    "$tick" "$run_dir/$n.cg.1")
+	if [ "$calls" != 0 ]; then
+		echo "run $r, $prog: a tick came before the start-up dump," \
+		    "which is left out" >&2
+		return
+	fi
+	start=$((total - sim))
+	result "$prog" start_ir "$start"
+	read -r total sim calls cost opens closes < <(callgrind_counts \
+	    "$tick" "$run_dir/$n.cg.2")
+	if [ "$calls" != 0 ]; then
+		echo "run $r, $prog: a tick came before the program settled," \
+		    "the whole start-up is left out" >&2
+		return
+	fi
+	result "$prog" start_all "$((start + total - sim))"
+}
+
 analyse_profile()
 {
 	local n=$1 prog=$2 tick=$3 total sim calls cost opens closes
 
+	analyse_startup "$n" "$prog" "$tick"
 	read -r total sim calls cost opens closes < <(callgrind_counts \
-	    "$tick" "$run_dir/$n.cg.1")
-	if [ "$calls" = 0 ]; then
-		result "$prog" start_ir "$((total - sim))"
-	else
-		echo "run $r, $prog: a tick came before the start-up dump," \
-		    "which is left out" >&2
-	fi
-	read -r total sim calls cost opens closes < <(callgrind_counts \
-	    "$tick" "$run_dir/$n.cg.2")
+	    "$tick" "$run_dir/$n.cg.3")
 	if [ "$calls" != $ticks ] || [ "$opens" != $((2 * ticks)) ] ||
 	    [ "$closes" != $((2 * ticks)) ]; then
 		die "run $r, $prog: the profile holds $calls ticks," \
@@ -542,7 +593,8 @@ analyse_profile()
 	result "$prog" ir_loop "$(per_tick $((total - cost)))"
 	result "$prog" ir_all "$(per_tick "$total")"
 	cp "$run_dir/$n.cg.1" "$out/callgrind.start.$prog"
-	cp "$run_dir/$n.cg.2" "$out/callgrind.idle.$prog"
+	cp "$run_dir/$n.cg.2" "$out/callgrind.settle.$prog"
+	cp "$run_dir/$n.cg.3" "$out/callgrind.idle.$prog"
 }
 
 analyse_run()
@@ -582,6 +634,7 @@ table()
 	row start median target "start-up to icon in the tray (ms)"
 	row start_sim median - "  simulated kernel, taken out (ms)"
 	row start_ir median - "  instructions to get there"
+	row start_all median - "  and on to its first wait"
 	row rss median target "resident memory, VmRSS (kB)"
 	row pss median target "proportional memory, Pss (kB)"
 	row ir median target "instructions per idle tick"
