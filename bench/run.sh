@@ -20,7 +20,7 @@ starts=20	# timed starts of each program in a run
 out=$root/build/bench
 program=$root/build/stage/bin/tonvale
 picture=$root/build/stage/share/tonvale/icons/tray/1.png
-simkernel=$root/build/tests/simkernel/libsimkernel.so
+simkernel=$root/build/tests/simkernel/libsimkernel-bench.so
 desktop=$root/tests/e2e/desktop.py
 # What runs in the floor's column: the floor, or with BESIDE=/path/to/tonvale
 # another build of Tonvale (the commit before a change, say), which then
@@ -85,12 +85,14 @@ need_tools()
 
 # Only the program and the simulated kernel, staged as "make test" stages
 # them: the benchmark does not wait on the whole test suite building.  The
-# floor is built as Tonvale is (RelWithDebInfo), so that the two compare.
+# simulator is the one built for the benchmark, which brings no shared
+# library into either program.  The floor is built as Tonvale is
+# (RelWithDebInfo), so that the two compare.
 build()
 {
 	cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$root/build/stage" \
 	    -DTONVALE_TESTS=ON > /dev/null
-	cmake --build build -j 4 --target tonvale simkernel
+	cmake --build build -j 4 --target tonvale simkernel_bench
 	cmake --install build > /dev/null
 	if ldd "$program" | grep -q libasan; then
 		die "$program is built with the sanitizers: rebuild it plain"
