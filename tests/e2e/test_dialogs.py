@@ -38,7 +38,16 @@ class DialogTest(unittest.TestCase):
 			accessible=True)
 		self.addCleanup(d.stop)
 		d.start()
+		self.first_poll(d, 0)
 		return d
+
+	def first_poll(self, d, seen):
+		"""Waits until the program, started after the first seen lines
+		of the device log, has drawn its icon from the levels: a
+		slower build may still be on its way into the main loop when
+		its icon is embedded."""
+		d.wait("poll", lambda: "2.png" in d.tray_pictures(
+			d.log_lines()[seen:]))
 
 	def dialog(self, d):
 		"""The error dialog once it is on the screen.  xdotool matches
@@ -64,7 +73,9 @@ class DialogTest(unittest.TestCase):
 		d.wait("exit", lambda: d.program.poll() is not None)
 		with open(os.path.join(d.home, ".tonvalerc"), "w") as rc:
 			rc.write(SWITCHING)
+		seen = len(d.log_lines())
 		d.start_program()
+		self.first_poll(d, seen)
 		d.click(d.icon)
 		self.assertNear(self.dialog(d), (SCREEN[0] // 2, SCREEN[1] // 2))
 
