@@ -104,6 +104,7 @@ Linux)
 			need libgail-common
 			need python3-pyatspi
 			need clang
+			need clang-format
 			need libclang-rt-14-dev
 		fi
 		case $extra in

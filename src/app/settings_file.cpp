@@ -14,9 +14,21 @@
 
 #include <ini.h>
 
+#include <string>
+
 #include "app/ini_lines.h"
 #include "app/replace_file.h"
 #include "app/text.h"
+
+// What the file gives while it is read; copied into settings at the end.
+struct config_values {
+	std::string version;
+	char device[sizeof settings.device];
+	char font[sizeof settings.font];
+	int phonehead;
+	int out;
+	int phoneviasysctl;
+};
 
 // Why rcfile is empty, for write_settings to report.
 static int rcfile_errno;
@@ -72,7 +84,7 @@ store_text(char *field, size_t size, const char *name, const char *value)
 	return 0;
 }
 
-int
+static int
 config_handler(void *user, const char *section, const char *name,
     const char *value)
 {

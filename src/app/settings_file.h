@@ -1,21 +1,9 @@
-// The settings file ~/.tonvalerc: its path, the loader with its key
-// handler, and the fixed layout that Save writes.
+// The settings file ~/.tonvalerc: its path, the loader, and the writer of
+// the fixed layout that Save writes.
 #ifndef TONVALE_APP_SETTINGS_FILE_H
 #define TONVALE_APP_SETTINGS_FILE_H
 
-#include <string>
-
 #include "app/state.h"
-
-// What the file gives while it is read; copied into settings at the end.
-struct config_values {
-	std::string version;
-	char device[sizeof settings.device];
-	char font[sizeof settings.font];
-	int phonehead;
-	int out;
-	int phoneviasysctl;
-};
 
 // Sets settings.rcfile from HOME (or the password database when HOME is
 // unset). When no path can be formed it warns once and leaves rcfile
@@ -23,8 +11,6 @@ struct config_values {
 void compose_rcfile();
 
 void load_settings();
-int config_handler(void *user, const char *section, const char *name,
-    const char *value);
 
 // Replaces the settings file with the fields of settings in one step, so
 // that the old file stays whole on any failure. Returns 0, or -1 with errno.

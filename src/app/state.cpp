@@ -22,13 +22,17 @@ set_settings_device(const char *device)
 	return true;
 }
 
+const char *
+configured_device()
+{
+	return settings.device;
+}
+
 GtkStatusIcon *tray_icon;
 GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item, *separator_item,
     *exit_item;
-int mute_level = -1;
 
 GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
-int popup_grabbed;
 
 GtkWidget *mixer_window;
 GtkWidget *channel_sliders[100];
@@ -37,8 +41,6 @@ GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
     *frontpanel_spin, *phonehead_spin, *out_spin, *color_sel, *font_sel;
 
 GtkWidget *error_dialog;
-
-std::set<std::string> unloadable_pictures;
 
 int cur_vol, cur_pcm;
 int vol_changed, pcm_changed;

@@ -3,7 +3,7 @@
 #include <err.h>
 #include <stdlib.h>
 
-#include "app/state.h"
+#include "app/mixer_state.h"
 #include "app/text.h"
 #include "mixer/device.h"
 

@@ -12,7 +12,7 @@ extern "C" int sysctlbyname(const char *, void *, size_t *, const void *,
     size_t) __attribute__((weak));
 #endif
 
-#include "app/state.h"
+#include "app/mixer_state.h"
 
 static int
 call_default_unit(const int *unit)

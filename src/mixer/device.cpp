@@ -10,7 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "app/state.h"
+#include "app/mixer_state.h"
 
 const char *const channel_names[SOUND_MIXER_NRDEVICES] = SOUND_DEVICE_NAMES;
 
@@ -62,7 +62,7 @@ const char *
 configured_mixer_path()
 {
 	if (resolved_for != device_changes) {
-		resolve_mixer_path(settings.device, resolved_path);
+		resolve_mixer_path(configured_device(), resolved_path);
 		resolved_for = device_changes;
 	}
 	return resolved_path;

@@ -5,16 +5,16 @@
 #include "app/state.h"
 #include "mixer/channels.h"
 #include "mixer/levels.h"
+#include "ui/volume.h"
 #include "ui/widgets.h"
 #include "ui/work_area.h"
 
-// No lock and no flag: only the popup's sliders tell the poll to redraw.
 static void
 on_channel_changed(GtkRange *slider, gpointer data)
 {
 	const mixer_channel *entry = (const mixer_channel *)data;
 
-	write_level(entry->name, (int)gtk_range_get_value(slider));
+	set_level(entry->name, (int)gtk_range_get_value(slider));
 }
 
 static gboolean
@@ -55,10 +55,8 @@ static void
 add_rows(GtkTable *table)
 {
 	GtkWidget *frame, *slider;
-	GdkColor trough;
 	int rows = 0;
 
-	gdk_color_parse("#ECECEC", &trough);
 	for (mixer_channel *e = channels; e != NULL;
 	     e = (mixer_channel *)e->hh.next) {
 		guint i = (guint)e->index;
@@ -71,7 +69,7 @@ add_rows(GtkTable *table)
 		if (strcmp(e->name, "pcm") == 0)
 			attach_picture(table, TONVALE_ICON_DIR "431.png", i);
 		gtk_table_attach_defaults(table, frame, 1, 4, i, i + 1);
-		slider = channel_sliders[i] = new_level_slider(&trough);
+		slider = channel_sliders[i] = new_level_slider();
 		gtk_container_add(GTK_CONTAINER(frame), slider);
 		g_signal_connect(slider, "value_changed",
 		    G_CALLBACK(on_channel_changed), e);

@@ -5,10 +5,14 @@
 
 #include "app/state.h"
 #include "mixer/default_unit.h"
-#include "mixer/levels.h"
 #include "ui/error_dialog.h"
+#include "ui/volume.h"
+#include "ui/volume_keys.h"
 #include "ui/widgets.h"
 #include "ui/work_area.h"
+
+// 1 while the popup holds the pointer and the keyboard.
+static int popup_grabbed;
 
 void
 hide_popup(GtkWidget *popup)
@@ -17,6 +21,27 @@ hide_popup(GtkWidget *popup)
 	gtk_window_iconify(GTK_WINDOW(popup));
 	popup_visible = 0;
 	popup_grabbed = 0;
+}
+
+void
+show_popup(GtkWidget *popup)
+{
+	place_popup(popup);
+	gtk_widget_show_all(popup);
+	gtk_window_deiconify(GTK_WINDOW(popup));
+	popup_visible = 1;
+}
+
+void
+toggle_popup(GtkWidget *popup)
+{
+	if (popup_visible == 1) {
+		// Shown first on purpose, as on the way in: both ways leave
+		// every child shown, ready for the next show.
+		gtk_widget_show_all(popup);
+		hide_popup(popup);
+	} else
+		show_popup(popup);
 }
 
 // Taking the keyboard moves the focus to the popup, by way of a focus-out
@@ -138,28 +163,12 @@ on_popup_scroll(GtkWidget *widget, GdkEventScroll *event, gpointer)
 	return TRUE;
 }
 
-// Runs on every change of the slider's value, also when the poll sets it:
-// the level is written and the next tick redraws the tray picture.
-static void
-write_slider(GtkWidget *slider, const char *name, int *cur, int *changed)
+// While the popup holds the keyboard, the X server hands it every key, the
+// volume keys grabbed on the root window too: they go on to their handlers.
+static gboolean
+on_popup_key_press(GtkWidget *, GdkEventKey *event, gpointer)
 {
-	*cur = (int)gtk_range_get_value(GTK_RANGE(slider));
-	pthread_mutex_lock(&mixer_lock);
-	write_level(name, *cur);
-	pthread_mutex_unlock(&mixer_lock);
-	*changed = 1;
-}
-
-static void
-on_vol_changed(GtkRange *, gpointer)
-{
-	write_slider(vol_slider, "vol", &cur_vol, &vol_changed);
-}
-
-static void
-on_pcm_changed(GtkRange *, gpointer)
-{
-	write_slider(pcm_slider, "pcm", &cur_pcm, &pcm_changed);
+	return pass_volume_key(event->keyval);
 }
 
 // GTK toggles the button before this runs, so the state is the new one,
@@ -173,13 +182,6 @@ on_headphones_clicked(GtkButton *, gpointer)
 
 	if (set_default_unit(unit) < 0)
 		report_unit_write_error(GTK_WINDOW(popup_window));
-}
-
-void
-apply_font(const char *font_name)
-{
-	g_object_set(gtk_settings_get_default(), "gtk-font-name", font_name,
-	    NULL);
 }
 
 static void
@@ -200,6 +202,8 @@ set_up_window(GtkWindow *window)
 	    G_CALLBACK(on_popup_button_press), NULL);
 	g_signal_connect(window, "scroll-event", G_CALLBACK(on_popup_scroll),
 	    NULL);
+	g_signal_connect(window, "key-press-event",
+	    G_CALLBACK(on_popup_key_press), NULL);
 	close_on_escape(GTK_WIDGET(window));
 	group = gtk_window_group_new();
 	gtk_window_group_add_window(group, window);
@@ -221,7 +225,6 @@ build_popup()
 {
 	GtkWidget *table, *vol_frame, *pcm_frame;
 	GtkTable *grid;
-	GdkColor trough;
 
 	popup_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	set_up_window(GTK_WINDOW(popup_window));
@@ -249,9 +252,8 @@ build_popup()
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
 	} else
 		gtk_widget_set_size_request(popup_window, 280, 150);
-	gdk_color_parse("#ECECEC", &trough);
-	vol_slider = new_level_slider(&trough);
-	pcm_slider = new_level_slider(&trough);
+	vol_slider = new_level_slider();
+	pcm_slider = new_level_slider();
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
 	paint_text(popup_window);
@@ -320,4 +322,20 @@ connect_popup()
 	}
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(headphones_check),
 	    default_unit == 1);
+}
+
+void
+follow_default_unit()
+{
+	if (read_default_unit() < 0)
+		show_unit_error(GTK_WINDOW(popup_window));
+	if (headphones_check != NULL)
+		gtk_toggle_button_set_active(
+		    GTK_TOGGLE_BUTTON(headphones_check), default_unit == 1);
+}
+
+void
+forget_popup_grab()
+{
+	popup_grabbed = 0;
 }

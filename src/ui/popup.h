@@ -19,10 +19,18 @@ void place_popup(GtkWidget *popup);
 GdkRectangle popup_place(const GdkRectangle &area, const GdkRectangle *icon,
     GtkOrientation panel, gint x, gint y, gint width, gint height);
 
-// Hides and iconifies the popup, which then no longer counts as shown.
+// The popup's showing and hiding, its one home. Shown, it is placed at the
+// pointer and deiconified; hidden, it is iconified too, and counts as
+// hidden. A toggle shows a hidden popup and hides a shown one.
+void show_popup(GtkWidget *popup);
 void hide_popup(GtkWidget *popup);
+void toggle_popup(GtkWidget *popup);
 
-// Makes font_name the default font of every widget of the process.
-void apply_font(const char *font_name);
+// Sets the check button from the kernel's default unit, read afresh; when
+// that changes its state, its handler writes the default unit.
+void follow_default_unit();
+
+// Forgets that the popup held its grab, as at start-up.
+void forget_popup_grab();
 
 #endif

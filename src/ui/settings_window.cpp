@@ -2,6 +2,7 @@
 
 #include <err.h>
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "app/settings_file.h"
@@ -9,7 +10,6 @@
 #include "app/text.h"
 #include "mixer/default_unit.h"
 #include "ui/error_dialog.h"
-#include "ui/popup.h"
 #include "ui/widgets.h"
 
 static GtkTable *
@@ -43,7 +43,8 @@ static void
 fill_general_page(GtkTable *page)
 {
 	device_entry = gtk_entry_new();
-	gtk_entry_set_max_length(GTK_ENTRY(device_entry), 55);
+	gtk_entry_set_max_length(GTK_ENTRY(device_entry),
+	    sizeof settings.device);
 	// A path pasted from a terminal often brings its line feed along.
 	g_object_set(device_entry, "truncate-multiline", TRUE, NULL);
 	gtk_entry_set_text(GTK_ENTRY(device_entry), settings.device);
@@ -208,17 +209,22 @@ has_control_character(const char *text)
 static bool
 texts_acceptable(const char *device, const char *font)
 {
-	const char *problem = NULL;
+	char problem[64] = "";
 
 	if (strlen(device) >= sizeof settings.device)
-		problem = "The mixer device path is longer than 54 bytes.";
+		snprintf(problem, sizeof problem,
+		    "The mixer device path is longer than %zu bytes.",
+		    sizeof settings.device - 1);
 	else if (has_control_character(device))
-		problem = "The mixer device path contains a control character.";
+		snprintf(problem, sizeof problem,
+		    "The mixer device path contains a control character.");
 	else if (font != NULL && strlen(font) >= sizeof settings.font)
-		problem = "The font name is longer than 99 bytes.";
+		snprintf(problem, sizeof problem,
+		    "The font name is longer than %zu bytes.",
+		    sizeof settings.font - 1);
 	else if (font != NULL && !has_size(font))
-		problem = "The font size is 0.";
-	if (problem == NULL)
+		snprintf(problem, sizeof problem, "The font size is 0.");
+	if (problem[0] == '\0')
 		return true;
 	run_error_dialog(GTK_WINDOW(settings_window), problem);
 	return false;
@@ -282,11 +288,7 @@ save_settings(GtkButton *, gpointer)
 	g_free(font);
 	if (write_settings() == -1)
 		report_save_error();
-	gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
-	    &settings.color);
-	gtk_widget_modify_bg(popup_window, GTK_STATE_NORMAL, &settings.color);
-	paint_text(popup_window);
-	apply_font(settings.font);
+	restyle_windows();
 	if (set_default_unit(settings.out) < 0)
 		report_unit_write_error(GTK_WINDOW(settings_window));
 }

@@ -1,12 +1,13 @@
 #include "ui/tray.h"
 
+#include <stdio.h>
+
 #include "app/state.h"
-#include "mixer/default_unit.h"
 #include "mixer/levels.h"
-#include "ui/error_dialog.h"
 #include "ui/mixer_window.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
+#include "ui/volume.h"
 #include "ui/volume_keys.h"
 #include "ui/widgets.h"
 
@@ -43,18 +44,26 @@ set_tray_picture(GtkStatusIcon *icon, const tray_picture_role &picture)
 	g_object_unref(pixbuf);
 }
 
-static std::string
-describe_level(const char *channel, int level)
+// One channel's part of the tooltip: "Volume 40%" or "Volume muted".
+static void
+describe_level(char *text, size_t size, const char *channel, int level)
 {
-	return std::string(channel) +
-	    (level == 0 ? " muted" : " " + std::to_string(level) + "%");
+	if (level == 0)
+		snprintf(text, size, "%s muted", channel);
+	else
+		snprintf(text, size, "%s %d%%", channel, level);
 }
 
-std::string
-tray_tooltip(int vol, int pcm)
+// The tooltip for the two levels: "Volume 40%, Master muted".
+static void
+set_tray_tooltip(GtkStatusIcon *icon, int vol, int pcm)
 {
-	return describe_level("Volume", vol) + ", " +
-	    describe_level("Master", pcm);
+	char vol_part[32], pcm_part[32], tip[80];
+
+	describe_level(vol_part, sizeof vol_part, "Volume", vol);
+	describe_level(pcm_part, sizeof pcm_part, "Master", pcm);
+	snprintf(tip, sizeof tip, "%s, %s", vol_part, pcm_part);
+	gtk_status_icon_set_tooltip_text(icon, tip);
 }
 
 // The picture follows the levels as the poll left them; the tooltip tells
@@ -62,20 +71,8 @@ tray_tooltip(int vol, int pcm)
 static void
 draw_tray(GtkStatusIcon *icon)
 {
-	int vol = (int)gtk_range_get_value(GTK_RANGE(vol_slider));
-	int pcm = (int)gtk_range_get_value(GTK_RANGE(pcm_slider));
-
 	set_tray_picture(icon, tray_picture(cur_vol, cur_pcm));
-	gtk_status_icon_set_tooltip_text(icon, tray_tooltip(vol, pcm).c_str());
-}
-
-static void
-show_popup(GtkWidget *popup)
-{
-	place_popup(popup);
-	gtk_widget_show_all(popup);
-	gtk_window_deiconify(GTK_WINDOW(popup));
-	popup_visible = 1;
+	set_tray_tooltip(icon, MIN(cur_vol, 100), MIN(cur_pcm, 100));
 }
 
 static void
@@ -100,30 +97,11 @@ on_tray_popup_menu(GtkStatusIcon *icon, guint button, guint activate_time,
 	    gtk_status_icon_position_menu, icon, button, activate_time);
 }
 
-// The check button follows the kernel at every click; when that changes its
-// state, its handler writes the default unit.
+// The check button follows the kernel at every click.
 static void
-follow_default_unit()
+on_tray_activate(GtkStatusIcon *, gpointer popup)
 {
-	if (read_default_unit() < 0)
-		show_unit_error(GTK_WINDOW(popup_window));
-	if (headphones_check != NULL)
-		gtk_toggle_button_set_active(
-		    GTK_TOGGLE_BUTTON(headphones_check), default_unit == 1);
-}
-
-static void
-on_tray_activate(GtkStatusIcon *, gpointer data)
-{
-	GtkWidget *popup = GTK_WIDGET(data);
-
-	if (popup_visible == 1) {
-		// Shown first on purpose, as on the way in: both ways leave
-		// every child shown, ready for the next show.
-		gtk_widget_show_all(popup);
-		hide_popup(popup);
-	} else
-		show_popup(popup);
+	toggle_popup(GTK_WIDGET(popup));
 	if (settings.phoneviasysctl == 1)
 		follow_default_unit();
 }
@@ -145,59 +123,11 @@ on_poll(gpointer icon)
 	if (cur_vol == old_vol && cur_pcm == old_pcm && vol_changed != 1 &&
 	    pcm_changed != 1)
 		return TRUE;
-	// Not blocked: a slider that moves writes its level back once, the
-	// left level on both sides, and may set cur_vol or cur_pcm again.
-	gtk_range_set_value(GTK_RANGE(vol_slider), cur_vol);
-	gtk_range_set_value(GTK_RANGE(pcm_slider), cur_pcm);
+	show_levels(cur_vol, cur_pcm);
 	draw_tray(GTK_STATUS_ICON(icon));
 	vol_changed = 0;
 	pcm_changed = 0;
 	return TRUE;
-}
-
-// Every change below moves the "Volume" slider, whose handler writes the
-// level under the lock, so the next tick redraws as after a drag. Until that
-// tick the slider may still show a stale value, which the device has left
-// behind: it takes the level read first, so that moving it on writes even
-// when the stale value is the new level.
-static void
-move_volume(int level, int to)
-{
-	gtk_range_set_value(GTK_RANGE(vol_slider), level);
-	gtk_range_set_value(GTK_RANGE(vol_slider), CLAMP(to, 0, 100));
-}
-
-// A failed read moves nothing: a step from 0 would write a level the user
-// never had.
-void
-step_volume(int direction)
-{
-	int level = try_read_level("vol");
-
-	if (level == -1)
-		return;
-	level = MIN(level, 100);
-	move_volume(level, level + 5 * direction);
-}
-
-// The OSS mixer has no mute switch: a mute remembers the level and sets 0.
-// Unmuting restores it only while vol still reads 0; a level that another
-// program set meanwhile is muted in turn.
-void
-toggle_mute()
-{
-	int level = try_read_level("vol");
-
-	if (level == -1)
-		return;
-	level = MIN(level, 100);
-	if (mute_level != -1 && level == 0) {
-		move_volume(level, mute_level);
-		mute_level = -1;
-	} else {
-		mute_level = level;
-		move_volume(level, 0);
-	}
 }
 
 static gboolean
@@ -270,8 +200,7 @@ build_tray()
 {
 	tray_icon = gtk_status_icon_new();
 	set_tray_picture(tray_icon, muted);
-	gtk_status_icon_set_tooltip_text(tray_icon,
-	    tray_tooltip(cur_vol, cur_pcm).c_str());
+	set_tray_tooltip(tray_icon, cur_vol, cur_pcm);
 	build_menu();
 	connect_tray();
 	connect_popup();

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "app/state.h"
-#include "ui/tray.h"
+#include "ui/volume.h"
 
 static void
 on_raise_volume_key(const char *, void *)
@@ -39,16 +38,14 @@ static volume_key volume_keys[] = {
 	{ "XF86AudioMute", on_mute_key, false },
 };
 
-// While the popup holds the keyboard, the X server hands it every key, those
-// grabbed on the root window too, and keybinder, which watches the root
-// window alone, sees none of them; so the popup passes them on. A key that
-// another program holds stays its own here as well.
-static gboolean
-on_popup_key_press(GtkWidget *, GdkEventKey *event, gpointer)
+// keybinder watches the root window alone, so it sees none of the keys
+// that reach a window holding the keyboard. A key that another program
+// holds stays its own here as well.
+gboolean
+pass_volume_key(guint keyval)
 {
 	for (const auto &key : volume_keys)
-		if (key.taken &&
-		    event->keyval == gdk_keyval_from_name(key.name)) {
+		if (key.taken && keyval == gdk_keyval_from_name(key.name)) {
 			key.handler(key.name, NULL);
 			return TRUE;
 		}
@@ -83,6 +80,4 @@ bind_volume_keys()
 	g_log_remove_handler(NULL, quiet);
 	if (!refused.empty())
 		warnx("cannot grab %s", refused.c_str());
-	g_signal_connect(popup_window, "key-press-event",
-	    G_CALLBACK(on_popup_key_press), NULL);
 }

@@ -2,9 +2,14 @@
 #ifndef TONVALE_UI_VOLUME_KEYS_H
 #define TONVALE_UI_VOLUME_KEYS_H
 
-// Grabs the raise, lower and mute keys, and has the popup pass them on while
-// it holds the keyboard; those that another program already holds are left
-// to it, named in one warning.
+#include "app/gtk.h"
+
+// Grabs the raise, lower and mute keys; those that another program already
+// holds are left to it, named in one warning.
 void bind_volume_keys();
+
+// Runs the handler of a volume key that a window holding the keyboard
+// received, and tells whether keyval was one the program holds.
+gboolean pass_volume_key(guint keyval);
 
 #endif

@@ -52,14 +52,26 @@ on_level_scroll(GtkWidget *slider, GdkEventScroll *event, gpointer)
 	return TRUE;
 }
 
+// The sliders' trough colour, the same in every window.
+static const GdkColor *
+trough_color()
+{
+	static GdkColor trough;
+	static bool parsed;
+
+	if (!parsed)
+		parsed = gdk_color_parse("#ECECEC", &trough);
+	return &trough;
+}
+
 GtkWidget *
-new_level_slider(const GdkColor *trough)
+new_level_slider()
 {
 	GtkWidget *slider = gtk_hscale_new_with_range(0, 100, 1);
 	GtkScale *scale = GTK_SCALE(slider);
 
 	gtk_scale_set_digits(scale, 0);
-	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough);
+	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough_color());
 	gtk_scale_add_mark(scale, 0, GTK_POS_BOTTOM,
 	    "<span color='Red' size='small'>Mute</span>");
 	gtk_scale_add_mark(scale, 100, GTK_POS_BOTTOM,
@@ -73,18 +85,34 @@ new_level_slider(const GdkColor *trough)
 	return slider;
 }
 
+// The picture files that could not be loaded, each reported once.
+static GHashTable *unloadable_pictures;
+
 GdkPixbuf *
 load_picture(const char *file)
 {
 	GError *error = NULL;
 	GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(file, &error);
 
-	if (pixbuf == NULL) {
-		if (unloadable_pictures.insert(file).second)
-			warnx("%s", error->message);
-		g_error_free(error);
+	if (pixbuf != NULL)
+		return pixbuf;
+	if (unloadable_pictures == NULL)
+		unloadable_pictures = g_hash_table_new_full(g_str_hash,
+		    g_str_equal, g_free, NULL);
+	if (!g_hash_table_lookup_extended(unloadable_pictures, file, NULL,
+		NULL)) {
+		g_hash_table_add(unloadable_pictures, g_strdup(file));
+		warnx("%s", error->message);
 	}
-	return pixbuf;
+	g_error_free(error);
+	return NULL;
+}
+
+void
+forget_unloadable_pictures()
+{
+	if (unloadable_pictures != NULL)
+		g_hash_table_remove_all(unloadable_pictures);
 }
 
 GtkWidget *
@@ -154,7 +182,7 @@ linear(guint16 channel)
 
 // Black or white, whichever has the higher contrast ratio with the
 // colour: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
-GdkColor
+static GdkColor
 text_color_on(const GdkColor &background)
 {
 	double light = 0.2126 * linear(background.red) +
@@ -211,10 +239,30 @@ fit_child(GtkWidget *window)
 	gtk_widget_show_all(child);
 	gtk_widget_get_size_request(window, &width, &height);
 	gtk_widget_size_request(child, &need);
-	border = 2 * (gint)gtk_container_get_border_width(GTK_CONTAINER(window));
+	border = 2 *
+	    (gint)gtk_container_get_border_width(GTK_CONTAINER(window));
 	if (need.width > width)
 		width = need.width + border;
 	if (need.height > height)
 		height = need.height + border;
 	gtk_widget_set_size_request(window, width, height);
+}
+
+void
+apply_font(const char *font_name)
+{
+	g_object_set(gtk_settings_get_default(), "gtk-font-name", font_name,
+	    NULL);
+}
+
+// An open Mixer window keeps its colour until it is opened again.
+void
+restyle_windows()
+{
+	if (settings_window != NULL)
+		gtk_widget_modify_bg(settings_window, GTK_STATE_NORMAL,
+		    &settings.color);
+	gtk_widget_modify_bg(popup_window, GTK_STATE_NORMAL, &settings.color);
+	paint_text(popup_window);
+	apply_font(settings.font);
 }

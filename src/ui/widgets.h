@@ -5,13 +5,16 @@
 
 // A horizontal level slider, 0 to 100 in whole steps, as the popup and the
 // Mixer window show it: marks for mute and full, the value at its left, and
-// the trough in the given colour. The up keys and the wheel's up raise the
-// level, as the right keys do.
-GtkWidget *new_level_slider(const GdkColor *trough);
+// a light trough. The up keys and the wheel's up raise the level, as the
+// right keys do.
+GtkWidget *new_level_slider();
 
 // A picture file, or NULL when it cannot be loaded; the first failure of
 // each file is reported with its reason.
 GdkPixbuf *load_picture(const char *file);
+
+// Reports each picture that cannot be loaded again, as at start-up.
+void forget_unloadable_pictures();
 
 // A picture loaded from file, GTK's missing-image picture when it cannot
 // be. The pixel size counts for named icons only, so a picture file shows
@@ -30,13 +33,15 @@ void fit_child(GtkWidget *window);
 // Makes Escape in the window close it as the window manager's close does.
 void close_on_escape(GtkWidget *window);
 
-// The colour of text on the background, black or white, whichever stands
-// out more.
-GdkColor text_color_on(const GdkColor &background);
-
 // Gives the text that lies on the window's background, settings.color,
 // the colour that stands out on it: frame labels, slider values and check
 // buttons stay readable whatever the theme's own text colour.
 void paint_text(GtkWidget *window);
+
+// Makes font_name the default font of every widget of the process.
+void apply_font(const char *font_name);
+
+// Gives the windows the colour and the font that settings holds, at once.
+void restyle_windows();
 
 #endif

@@ -164,14 +164,8 @@ TEST_P(colors, MixerTextStandsOut)
 	EXPECT_EQ(unreadable(all), std::vector<text_on_window>{});
 }
 
-std::string
-color_name(const testing::TestParamInfo<color_case> &info)
-{
-	return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(stored, colors, testing::ValuesIn(color_cases),
-    color_name);
+    case_name());
 
 // A colour saved in the Settings window reaches the popup's text at once:
 // white text on black, then black again on white.

@@ -3,6 +3,9 @@
 #include "app/settings_file.h"
 #include "app/state.h"
 #include "mixer/channels.h"
+#include "ui/popup.h"
+#include "ui/volume.h"
+#include "ui/widgets.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -66,10 +69,10 @@ reset_program_state()
 	clear_channels();
 	settle();
 	cur_vol = cur_pcm = vol_changed = pcm_changed = popup_visible = 0;
-	popup_grabbed = 0;
+	forget_popup_grab();
 	default_unit = 0;
-	mute_level = -1;
-	unloadable_pictures.clear();
+	forget_mute();
+	forget_unloadable_pictures();
 	settings = settings_record{};
 	load_settings();
 }

@@ -150,13 +150,7 @@ TEST_P(level_slider, MixerWindow)
 	expect_moved(channel_sliders[find_channel("vol")]);
 }
 
-std::string
-move_name(const testing::TestParamInfo<move_case> &info)
-{
-	return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(moves, level_slider, testing::ValuesIn(move_cases),
-    move_name);
+    case_name());
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gui.h"
 #include "mixer/channels.h"
 #include "ui/mixer_window.h"
+#include "ui/widgets.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
 
@@ -172,7 +173,9 @@ TEST_F(mixer_window_test, OpeningBalancesChannelsNotAtZero)
 		"ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
 		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" }));
 	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[0])), 30);
-	EXPECT_EQ(vol_changed, 0);
+	// A write of vol from the Mixer window tells the poll, as one from
+	// the popup does.
+	EXPECT_EQ(vol_changed, 1);
 }
 
 // On DragonFly each write-back closes the device, which clears the busy
@@ -343,9 +346,7 @@ TEST_P(mixer_height, CappedToTheWorkArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(, mixer_height, testing::ValuesIn(height_cases),
-    [](const testing::TestParamInfo<height_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 // Pictures that cannot be loaded show GTK's missing-image picture, and
 // are named once, not at every opening.

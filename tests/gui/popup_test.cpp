@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "gui.h"
 #include "ui/popup.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -262,13 +263,26 @@ TEST_F(popup, FailedWriteReportsThenShowsDialog)
 	EXPECT_EQ(error_dialog, nullptr);
 }
 
-// The popup as a left click on the icon shows it.
+// The popup as a left click on the icon shows it: once it is viewable, it
+// takes the pointer and the keyboard.
 void
 show_popup()
 {
-	gtk_widget_show_all(popup_window);
-	popup_visible = 1;
+	show_popup(popup_window);
+	gdk_display_sync(gdk_display_get_default());
 	settle();
+}
+
+// Another window of the program takes the pointer and the keyboard.
+void
+break_grab()
+{
+	GdkEvent *event = gdk_event_new(GDK_GRAB_BROKEN);
+	event->grab_broken.window = GDK_WINDOW(
+	    g_object_ref(gtk_widget_get_window(popup_window)));
+	event->grab_broken.keyboard = TRUE;
+	gtk_widget_event(popup_window, event);
+	gdk_event_free(event);
 }
 
 void
@@ -300,7 +314,8 @@ TEST_F(popup, HidesOnFocusLossUnlessItsGrabTookTheFocus)
 	build(0);
 	for (int grabbed : { 0, 1 }) {
 		show_popup();
-		popup_grabbed = grabbed;
+		if (grabbed == 0)
+			break_grab();
 		lose_focus();
 		EXPECT_EQ(gtk_widget_get_visible(popup_window), grabbed == 1)
 		    << "grabbed " << grabbed;
@@ -406,8 +421,6 @@ TEST_P(popup_place_test, Places)
 }
 
 INSTANTIATE_TEST_SUITE_P(, popup_place_test, testing::ValuesIn(place_cases),
-    [](const testing::TestParamInfo<place_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 } // namespace

@@ -304,9 +304,7 @@ TEST_P(font_saving, StoresOnlyWhatTheUserChose)
 }
 
 INSTANTIATE_TEST_SUITE_P(, font_saving, testing::ValuesIn(font_cases),
-    [](const testing::TestParamInfo<font_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 struct device_case {
 	const char *name;
@@ -354,9 +352,7 @@ TEST_P(device_saving, RefusesControlCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(, device_saving, testing::ValuesIn(device_cases),
-    [](const testing::TestParamInfo<device_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 // A stored name without a size shows as size 0, which another family
 // chosen keeps: GTK would warn about it at every start.

@@ -9,6 +9,7 @@
 #include "mixer/levels.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
+#include "ui/volume.h"
 
 namespace {
 
@@ -48,13 +49,18 @@ protected:
 	void TearDown() override { g_object_unref(icon); }
 
 	// The device's levels, and the pictures opened are logged too.
+	void device(const std::string &channels)
+	{
+		kernel.set(
+		    "watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n" + channels);
+	}
+
 	void device(int vol, int pcm, const std::string &extra = "")
 	{
-		kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
-			   "channel vol " +
-		    std::to_string(vol) + " " + std::to_string(vol) +
-		    "\nchannel pcm " + std::to_string(pcm) + " " +
-		    std::to_string(pcm) + "\n" + extra);
+		device("channel vol " + std::to_string(vol) + " " +
+		    std::to_string(vol) + "\nchannel pcm " +
+		    std::to_string(pcm) + " " + std::to_string(pcm) + "\n" +
+		    extra);
 	}
 
 	// Only the writes and the pictures: the reads of every tick are
@@ -86,36 +92,101 @@ protected:
 
 const std::string picture = "watch " TONVALE_ICON_DIR;
 
-TEST_F(tray, NothingChangedDrawsNothing)
-{
-	device(0, 0);
-	EXPECT_TRUE(on_poll(icon));
-	EXPECT_EQ(effects(), std::vector<std::string>{});
-	EXPECT_EQ(value(vol_slider), 0);
-}
+// One tick of the poll: the device as an earlier tick left it, if there
+// was one, then the device the tick reads, with requests that fail. A
+// failed read keeps the level the poll knew; a level of 0 that is read
+// moves its slider as any other.
+struct poll_case {
+	const char *name;
+	std::string before, now, fails;
+	int vol_slider, pcm_slider;
+	std::vector<std::string> effects;
+	int warnings; // "MIXER_READ", once for each failed read
+};
 
-TEST_F(tray, OutsideChangeMovesSlidersWritesBackAndDraws)
-{
-	device(40, 60);
-	on_poll(icon);
-	EXPECT_EQ(value(vol_slider), 40);
-	EXPECT_EQ(value(pcm_slider), 60);
-	EXPECT_EQ(effects(),
-	    (std::vector<std::string>{
-		"ioctl /dev/mixer WRITE(vol) 0x00002828 = 0",
+const std::string vol40pcm60 = "channel vol 40 40\nchannel pcm 60 60\n";
+
+const poll_case poll_cases[] = {
+	{ "NothingChangedDrawsNothing", "",
+	    "channel vol 0 0\nchannel pcm 0 0\n", "", 0, 0, {}, 0 },
+	{ "OutsideChangeMovesSlidersWritesBackAndDraws", "", vol40pcm60, "", 40,
+	    60,
+	    { "ioctl /dev/mixer WRITE(vol) 0x00002828 = 0",
 		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
-		picture + "2.png" }));
+		picture + "2.png" },
+	    0 },
+	{ "WriteBackBalancesTheSides", "",
+	    "channel vol 30 70\nchannel pcm 60 60\n", "", 30, 60,
+	    { "ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
+		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
+		picture + "2.png" },
+	    0 },
+	{ "LevelAbove100StopsAt100", "",
+	    "channel vol 120 120\nchannel pcm 60 60\n", "", 100, 60,
+	    { "ioctl /dev/mixer WRITE(vol) 0x00006464 = 0",
+		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
+		picture + "3.png" },
+	    0 },
+	{ "LevelAbove100WithSliderAt100WritesNothing",
+	    "channel vol 100 100\nchannel pcm 60 60\n",
+	    "channel vol 120 120\nchannel pcm 60 60\n", "", 100, 60,
+	    { picture + "3.png" }, 0 },
+	{ "VolFailsPcmMoves", vol40pcm60,
+	    "channel vol 10 10\nchannel pcm 70 70\n", "fail READ vol EIO\n", 40,
+	    70,
+	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" },
+	    2 },
+	{ "PcmFailsVolMovesToZero", vol40pcm60,
+	    "channel vol 0 0\nchannel pcm 10 10\n", "fail READ pcm EIO\n", 0,
+	    60,
+	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" },
+	    1 },
+	{ "BothFailNothingMoves", vol40pcm60,
+	    "channel vol 0 0\nchannel pcm 0 0\n",
+	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {}, 4 },
+};
+
+class tray_poll : public tray, public testing::WithParamInterface<poll_case> {};
+
+TEST_P(tray_poll, Tick)
+{
+	const poll_case &c = GetParam();
+
+	if (!c.before.empty()) {
+		device(c.before);
+		on_poll(icon);
+	}
+	device(c.now + c.fails);
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(on_poll(icon));
+	std::string err = testing::internal::GetCapturedStderr();
+	std::string warnings;
+	for (int i = 0; i < c.warnings; i++)
+		warnings += std::string(progname()) +
+		    ": MIXER_READ: Input/output error\n";
+	EXPECT_EQ(value(vol_slider), c.vol_slider);
+	EXPECT_EQ(value(pcm_slider), c.pcm_slider);
+	EXPECT_EQ(effects(), c.effects);
+	EXPECT_EQ(err, warnings);
 	EXPECT_EQ(vol_changed, 0);
 	EXPECT_EQ(pcm_changed, 0);
+	// A tick that finds the device as it stands changes nothing.
+	if (c.fails.empty()) {
+		on_poll(icon);
+		EXPECT_EQ(effects(), c.effects);
+	}
 }
 
-TEST_F(tray, WriteBackBalancesTheSides)
+// A failing case is named by its name, not by its bytes, some of which
+// are the unused ends of its strings.
+void
+PrintTo(const poll_case &c, std::ostream *out)
 {
-	kernel.set("watch " TONVALE_ICON_DIR "\nnode /dev/mixer\n"
-		   "channel vol 30 70\nchannel pcm 60 60\n");
-	on_poll(icon);
-	EXPECT_EQ(effects()[0], "ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0");
+	*out << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(, tray_poll, testing::ValuesIn(poll_cases),
+    case_name());
 
 TEST_F(tray, RaisedFlagRedrawsWithoutChange)
 {
@@ -178,67 +249,6 @@ TEST_F(tray, PictureFromLevelsAfterTheSliders)
 		    << c.vol << "/" << c.pcm;
 	}
 }
-
-// After a tick that found vol 40 and pcm 60, the next one reads a changed
-// device where some reads fail: a failed read keeps the level the poll
-// knew, and a level of 0 that is read moves its slider as any other.
-struct failed_read_case {
-	const char *name;
-	int vol, pcm;
-	std::string fails;
-	int vol_slider, pcm_slider;
-	std::vector<std::string> effects;
-	int warnings; // "MIXER_READ", once for each failed read
-};
-
-const failed_read_case failed_read_cases[] = {
-	{ "VolFailsPcmMoves", 10, 70, "fail READ vol EIO\n", 40, 70,
-	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" },
-	    2 },
-	{ "PcmFailsVolMovesToZero", 0, 10, "fail READ pcm EIO\n", 0, 60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" },
-	    1 },
-	{ "BothFailNothingMoves", 0, 0,
-	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {}, 4 },
-};
-
-// A failing case is named by its name, not by its bytes, some of which
-// are the unused ends of its strings.
-void
-PrintTo(const failed_read_case &c, std::ostream *out)
-{
-	*out << c.name;
-}
-
-class tray_failed_read : public tray,
-			 public testing::WithParamInterface<failed_read_case> {
-};
-
-TEST_P(tray_failed_read, KeepsTheLastLevel)
-{
-	const failed_read_case &c = GetParam();
-
-	device(40, 60);
-	on_poll(icon);
-	device(c.vol, c.pcm, c.fails);
-	testing::internal::CaptureStderr();
-	on_poll(icon);
-	std::string err = testing::internal::GetCapturedStderr();
-	std::string warnings;
-	for (int i = 0; i < c.warnings; i++)
-		warnings += std::string(progname()) +
-		    ": MIXER_READ: Input/output error\n";
-	EXPECT_EQ(value(vol_slider), c.vol_slider);
-	EXPECT_EQ(value(pcm_slider), c.pcm_slider);
-	EXPECT_EQ(effects(), c.effects);
-	EXPECT_EQ(err, warnings);
-}
-
-INSTANTIATE_TEST_SUITE_P(, tray_failed_read,
-    testing::ValuesIn(failed_read_cases),
-    [](const testing::TestParamInfo<failed_read_case> &info) {
-	    return std::string(info.param.name);
-    });
 
 // The wheel, the middle click and the volume keys step from the level on
 // the device: when that read fails, they move and write nothing.
@@ -424,14 +434,12 @@ TEST_F(running_tray, ScrollStepsVolumeByFiveFromTheDevice)
 			{ 98, 98, GDK_SCROLL_DOWN, { "0x00005d5d = 0" } },
 			{ 100, 100, GDK_SCROLL_UP, {} },
 			{ 100, 100, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
-			// Another program set the level after the last tick.
-			{ 30, 80, GDK_SCROLL_UP,
-			    { "0x00005050 = 0", "0x00005555 = 0" } },
-			{ 30, 80, GDK_SCROLL_DOWN,
-			    { "0x00005050 = 0", "0x00004b4b = 0" } },
+			// Another program set the level after the last tick:
+			// one write, from the level on the device.
+			{ 30, 80, GDK_SCROLL_UP, { "0x00005555 = 0" } },
+			{ 30, 80, GDK_SCROLL_DOWN, { "0x00004b4b = 0" } },
 			// The slider already shows the level the step leads to.
-			{ 85, 80, GDK_SCROLL_UP,
-			    { "0x00005050 = 0", "0x00005555 = 0" } },
+			{ 85, 80, GDK_SCROLL_UP, { "0x00005555 = 0" } },
 			// Above 100 the step starts from the slider's end.
 			{ 100, 127, GDK_SCROLL_DOWN, { "0x00005f5f = 0" } },
 			{ 100, 127, GDK_SCROLL_UP, {} },

@@ -10,6 +10,15 @@
 #include <string>
 #include <vector>
 
+// Names each row of a table of cases by its name field:
+// INSTANTIATE_TEST_SUITE_P(, suite, testing::ValuesIn(cases), case_name()).
+struct case_name {
+	template <typename Info> std::string operator()(const Info &info) const
+	{
+		return std::string(info.param.name);
+	}
+};
+
 // A fresh directory under TMPDIR, removed with everything in it.
 class scratch_dir {
 public:

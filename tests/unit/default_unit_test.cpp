@@ -3,7 +3,7 @@
 
 #include <errno.h>
 
-#include "app/state.h"
+#include "app/mixer_state.h"
 #include "test_support.h"
 #include "mixer/default_unit.h"
 
@@ -68,8 +68,6 @@ TEST_P(unit_failures, FailWithErrno)
 }
 
 INSTANTIATE_TEST_SUITE_P(, unit_failures, testing::ValuesIn(failure_cases),
-    [](const testing::TestParamInfo<failure_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 } // namespace

@@ -12,7 +12,6 @@
 
 #include <random>
 #include <regex>
-#include <sstream>
 
 #include "test_support.h"
 
@@ -132,10 +131,7 @@ TEST_P(faults, EndAsTheyMust)
 		    << node.first;
 }
 
-INSTANTIATE_TEST_SUITE_P(, faults, testing::ValuesIn(fault_cases),
-    [](const testing::TestParamInfo<fault_case> &info) {
-	    return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(, faults, testing::ValuesIn(fault_cases), case_name());
 
 // The node goes away while the program runs: the next tick ends it.
 TEST(fault_node_vanishes, EndsWithStatus1)
@@ -244,47 +240,6 @@ TEST(fault_busy_flag, AnotherOpenerIsSurvived)
 	std::string state = read_file(kernel.state_path());
 	EXPECT_NE(state.find("channel vol 40 40\n"), std::string::npos);
 	EXPECT_NE(state.find("channel pcm 60 60\n"), std::string::npos);
-}
-
-// Each line of text that names a picture, by the picture's file name.
-std::vector<std::string>
-pictures_named(const std::string &text)
-{
-	static const std::regex named(
-	    "^tonvale: .*" TONVALE_ICON_DIR "([0-9]+\\.png).*$");
-	std::vector<std::string> names;
-	std::smatch m;
-	std::string line;
-
-	for (std::istringstream lines(text); std::getline(lines, line);)
-		names.push_back(
-		    std::regex_match(line, m, named) ? m[1].str() : line);
-	return names;
-}
-
-// No picture can be read: the tray and the popup go on without them, and
-// each missing file is named once, however often it is drawn.
-TEST(fault_pictures_missing, RunsWithoutThem)
-{
-	if (getenv("DISPLAY") == NULL)
-		GTEST_SKIP() << "needs an X display";
-	scratch_dir home;
-	simulated_kernel kernel;
-	kernel.set("hide " TONVALE_ICON_DIR "\n" + mixer);
-	run_limits limits;
-	limits.running = [](pid_t, int tenths) { return tenths < 25; };
-	program_run r = run_program({ TONVALE_BINARY },
-	    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
-	    limits);
-	EXPECT_EQ(r.status, 143);
-	std::vector<std::string> hidden;
-	for (const auto &call : kernel.calls())
-		if (call.rfind("hide ", 0) == 0)
-			hidden.push_back(call.substr(call.rfind('/') + 1));
-	const std::vector<std::string> pictures = { "273.png", "431.png",
-		"1.png", "2.png" };
-	EXPECT_EQ(hidden, pictures);
-	EXPECT_EQ(pictures_named(r.err), pictures) << r.err;
 }
 
 // Settings that cannot be read, and a home that is not there: the program

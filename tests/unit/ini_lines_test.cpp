@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ini_lines.h"
+#include "test_support.h"
 
 namespace {
 
@@ -123,8 +124,6 @@ TEST_P(ini_lines, EveryLineEndsAndFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ini_lines, testing::ValuesIn(lines_cases),
-    [](const testing::TestParamInfo<lines_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 } // namespace

@@ -99,9 +99,7 @@ TEST_P(read_levels, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(, read_levels, testing::ValuesIn(read_cases),
-    [](const testing::TestParamInfo<level_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 // The poll's read tells a failed read (-1) from a level of 0.
 struct tried_case {
@@ -133,9 +131,7 @@ TEST_P(tried_levels, TellFailureFromZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(, tried_levels, testing::ValuesIn(tried_cases),
-    [](const testing::TestParamInfo<tried_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 const level_case write_cases[] = {
 	{ "BothSidesAfterOneRead", "", "pcm", 40,
@@ -179,9 +175,7 @@ TEST_P(write_levels, Writes)
 }
 
 INSTANTIATE_TEST_SUITE_P(, write_levels, testing::ValuesIn(write_cases),
-    [](const testing::TestParamInfo<level_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 TEST_F(levels, WriteLands)
 {
@@ -283,9 +277,7 @@ TEST_P(raced_levels, RunAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(, raced_levels, testing::ValuesIn(race_cases),
-    [](const testing::TestParamInfo<race_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 // The node cannot be opened, or is no mixer: nothing can go on.
 struct fatal_case {
@@ -343,9 +335,6 @@ TEST_P(fatal_levels_DeathTest, EndsWithStatus1)
 }
 
 INSTANTIATE_TEST_SUITE_P(, fatal_levels_DeathTest,
-    testing::ValuesIn(fatal_cases),
-    [](const testing::TestParamInfo<fatal_case> &info) {
-	    return std::string(info.param.name);
-    });
+    testing::ValuesIn(fatal_cases), case_name());
 
 } // namespace

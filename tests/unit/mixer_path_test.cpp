@@ -52,9 +52,7 @@ TEST_P(mixer_path, Resolves)
 }
 
 INSTANTIATE_TEST_SUITE_P(, mixer_path, testing::ValuesIn(path_cases),
-    [](const testing::TestParamInfo<path_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 TEST(mixer_path_device, ReadAndWriteReachTheResolvedNode)
 {

@@ -224,9 +224,7 @@ TEST_P(settings_file_cases, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(, settings_file_cases, testing::ValuesIn(file_cases),
-    [](const testing::TestParamInfo<file_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 TEST_F(settings_file, MissingFileIsCreatedEmpty)
 {
@@ -511,10 +509,7 @@ TEST_P(unreadable_settings, WarnOnceAndRunOnDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(, unreadable_settings,
-    testing::ValuesIn(unreadable_cases),
-    [](const testing::TestParamInfo<unreadable_case> &info) {
-	    return std::string(info.param.name);
-    });
+    testing::ValuesIn(unreadable_cases), case_name());
 
 // What Save of the defaults writes.
 const std::string saved =
@@ -754,9 +749,7 @@ TEST_P(save_targets, SaveAsOpeningForWritingAllows)
 }
 
 INSTANTIATE_TEST_SUITE_P(, save_targets, testing::ValuesIn(save_cases),
-    [](const testing::TestParamInfo<save_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 struct home_case {
 	const char *name;
@@ -801,9 +794,7 @@ TEST_P(home_cases_test, ComposesRcfile)
 }
 
 INSTANTIATE_TEST_SUITE_P(, home_cases_test, testing::ValuesIn(home_cases),
-    [](const testing::TestParamInfo<home_case> &info) {
-	    return std::string(info.param.name);
-    });
+    case_name());
 
 TEST(settings_without_rcfile, RunsOnDefaultsAndCannotSave)
 {

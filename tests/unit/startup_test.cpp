@@ -129,13 +129,7 @@ TEST_P(own_options, AnswerAndEnd)
 	EXPECT_EQ(kernel.calls(), std::vector<std::string>{});
 }
 
-std::string
-option_name(const testing::TestParamInfo<option_case> &info)
-{
-	return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(startup, own_options, testing::ValuesIn(option_cases),
-    option_name);
+    case_name());
 
 } // namespace
