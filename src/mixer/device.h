@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "mixer/levels.h"
+
 enum { MIXER_PATH_SIZE = 1024 };
 
 extern const char *const channel_names[SOUND_MIXER_NRDEVICES];
@@ -129,17 +131,25 @@ walk_channels(const mixer_fd &fd, const mixer_masks &masks, Visit visit)
 	}
 }
 
-// A level is the left byte without bit 7; a level is written to both sides.
-inline int
-word_level(int word)
-{
-	return word & 0x7f;
-}
-
 inline int
 level_word(int level)
 {
 	return level | level << 8;
+}
+
+// The word for level on the left side, with the right side in the ratio
+// that the word user (or -1, none known) has: rounded, at most 100. A level
+// of 0 silences both sides, and a user word whose left side is 0 gives no
+// ratio, so both sides take the level.
+inline int
+balanced_word(int level, int user)
+{
+	int left = user & 0x7f, right = user >> 8 & 0x7f;
+
+	if (user == -1 || left == 0 || level == 0)
+		return level_word(level);
+	right = (level * right + left / 2) / left;
+	return level | (right < 100 ? right : 100) << 8;
 }
 
 // The present channels that answered a level read, in device order, read

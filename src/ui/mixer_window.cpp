@@ -25,15 +25,16 @@ on_mixer_delete(GtkWidget *, GdkEvent *, gpointer)
 	return TRUE;
 }
 
-// Not blocked: a slider that moves writes its level back at once, the left
-// level on both sides, so opening the window balances every channel.
+// Blocked: what the refresh read is shown, never written back, so that
+// opening the window or following another program changes no level.
 static void
 set_channel_slider(const char *name, int level)
 {
 	int index = find_channel(name);
 
 	if (index != -1)
-		gtk_range_set_value(GTK_RANGE(channel_sliders[index]), level);
+		show_on_slider(channel_sliders[index],
+		    G_CALLBACK(on_channel_changed), level);
 }
 
 void

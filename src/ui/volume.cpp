@@ -4,15 +4,19 @@
 
 #include "app/state.h"
 #include "mixer/levels.h"
+#include "ui/widgets.h"
 
-// The level of vol that a mute set to 0, or -1.
-static int mute_level = -1;
+// The word of vol, both sides, that a mute set to 0, or -1.
+static int mute_word = -1;
 
-void
-set_level(const char *name, int level)
+// Every write that the user asks for: under the lock, and with the poll
+// told of the level that vol or pcm then has.
+static void
+write_for_user(void (*write)(const char *, int), const char *name, int value,
+    int level)
 {
 	pthread_mutex_lock(&mixer_lock);
-	write_level(name, level);
+	write(name, value);
 	pthread_mutex_unlock(&mixer_lock);
 	if (strcmp(name, "vol") == 0) {
 		cur_vol = level;
@@ -21,6 +25,12 @@ set_level(const char *name, int level)
 		cur_pcm = level;
 		pcm_changed = 1;
 	}
+}
+
+void
+set_level(const char *name, int level)
+{
+	write_for_user(write_level, name, level, level);
 }
 
 void
@@ -35,23 +45,13 @@ on_pcm_changed(GtkRange *range, gpointer)
 	set_level("pcm", (int)gtk_range_get_value(range));
 }
 
-// The program's own move of a slider: its handler is held back, so that
-// nothing is written for it.
-static void
-show_level(GtkWidget *slider, void (*handler)(GtkRange *, gpointer), int level)
-{
-	g_signal_handlers_block_by_func(slider, (gpointer)handler, NULL);
-	gtk_range_set_value(GTK_RANGE(slider), level);
-	g_signal_handlers_unblock_by_func(slider, (gpointer)handler, NULL);
-}
-
-// Not blocked: a slider that moves writes its level back once, the left
-// level on both sides, and may set cur_vol or cur_pcm again.
+// Blocked: what the poll read is shown, never written back, so that a
+// balance or a level above 100 set elsewhere stays as it is.
 void
 show_levels(int vol, int pcm)
 {
-	gtk_range_set_value(GTK_RANGE(vol_slider), vol);
-	gtk_range_set_value(GTK_RANGE(pcm_slider), pcm);
+	show_on_slider(vol_slider, G_CALLBACK(on_vol_changed), vol);
+	show_on_slider(pcm_slider, G_CALLBACK(on_pcm_changed), pcm);
 }
 
 // A move from the level on the device to one that is the same writes
@@ -63,7 +63,7 @@ move_volume(int level, int to)
 	if (to == level)
 		return;
 	set_level("vol", to);
-	show_level(vol_slider, on_vol_changed, to);
+	show_on_slider(vol_slider, G_CALLBACK(on_vol_changed), to);
 }
 
 // A failed read moves nothing: a step from 0 would write a level the user
@@ -79,22 +79,29 @@ step_volume(int direction)
 	move_volume(level, level + 5 * direction);
 }
 
-// The OSS mixer has no mute switch: a mute remembers the level and sets 0.
-// Unmuting restores it only while vol still reads 0; a level that another
-// program set meanwhile is muted in turn.
+// The OSS mixer has no mute switch: a mute remembers the word, both sides,
+// and sets 0; unmuting writes the word back as it was. Unmuting happens
+// only while vol still reads 0; a level that another program set meanwhile
+// is muted in turn.
 void
 toggle_mute()
 {
-	int level = try_read_level("vol");
+	int word = try_read_word("vol");
+	int level;
 
-	if (level == -1)
+	if (word == -1)
 		return;
-	level = MIN(level, 100);
-	if (mute_level != -1 && level == 0) {
-		move_volume(level, mute_level);
-		mute_level = -1;
+	level = MIN(word_level(word), 100);
+	if (mute_word != -1 && level == 0) {
+		if (mute_word != word) {
+			write_for_user(write_word, "vol", mute_word,
+			    word_level(mute_word));
+			show_on_slider(vol_slider, G_CALLBACK(on_vol_changed),
+			    MIN(word_level(mute_word), 100));
+		}
+		mute_word = -1;
 	} else {
-		mute_level = level;
+		mute_word = word;
 		move_volume(level, 0);
 	}
 }
@@ -102,5 +109,5 @@ toggle_mute()
 void
 forget_mute()
 {
-	mute_level = -1;
+	mute_word = -1;
 }

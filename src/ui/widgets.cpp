@@ -85,6 +85,18 @@ new_level_slider()
 	return slider;
 }
 
+void
+show_on_slider(GtkWidget *slider, GCallback handler, int level)
+{
+	const GSignalMatchType by_handler = G_SIGNAL_MATCH_FUNC;
+
+	g_signal_handlers_block_matched(slider, by_handler, 0, 0, NULL,
+	    (gpointer)handler, NULL);
+	gtk_range_set_value(GTK_RANGE(slider), level);
+	g_signal_handlers_unblock_matched(slider, by_handler, 0, 0, NULL,
+	    (gpointer)handler, NULL);
+}
+
 // The picture files that could not be loaded, each reported once.
 static GHashTable *unloadable_pictures;
 

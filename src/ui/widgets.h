@@ -9,6 +9,10 @@
 // right keys do.
 GtkWidget *new_level_slider();
 
+// Sets a level slider to a level the program read, with handler held back,
+// so that nothing is written for a move the user did not make.
+void show_on_slider(GtkWidget *slider, GCallback handler, int level);
+
 // A picture file, or NULL when it cannot be loaded; the first failure of
 // each file is reported with its reason.
 GdkPixbuf *load_picture(const char *file);

@@ -119,6 +119,29 @@ class TrayTest(unittest.TestCase):
 		d.key("Right")
 		d.wait("vol written", lambda: self.level("vol") == "81 81")
 
+	def test_balance_set_elsewhere_is_shown_and_kept(self):
+		d = self.start()
+		self.wait_for_poll()
+		writes = lambda lines: [line for line in lines if "WRITE" in line]
+		self.assertEqual(writes(d.log_lines()), [], "start-up wrote")
+		# Another mixer loads its saved settings, the two sides apart.
+		rc = os.path.join(d.home, "aumixrc")
+		with open(rc, "w") as f:
+			f.write("vol:80:60:P\npcm:70:70:P\n")
+		d.under_simkernel("aumix", "-d", NODE, "-f", rc, "-L")
+		d.wait("loud picture", lambda: "3.png" in d.tray_pictures(),
+			timeout=2)
+		# Two more ticks: nothing that the program read goes back.
+		seen = len(d.log_lines())
+		d.wait("two ticks", lambda: sum("close" in line for line in
+			d.log_lines()[seen:]) >= 4, timeout=3)
+		self.assertEqual(writes(d.log_lines()[seen:]), [])
+		self.assertEqual(self.level("vol"), "80 60")
+		# The user's step keeps the other program's balance.
+		self.open_focused_popup()
+		d.key("Right")
+		d.wait("vol written", lambda: self.level("vol") == "81 61")
+
 	def test_exit_from_menu_ends_with_status_0(self):
 		d = self.start()
 		d.choose(self.icon, "Exit")

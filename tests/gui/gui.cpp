@@ -3,6 +3,7 @@
 #include "app/settings_file.h"
 #include "app/state.h"
 #include "mixer/channels.h"
+#include "mixer/levels.h"
 #include "ui/popup.h"
 #include "ui/volume.h"
 #include "ui/widgets.h"
@@ -72,6 +73,7 @@ reset_program_state()
 	forget_popup_grab();
 	default_unit = 0;
 	forget_mute();
+	forget_sides();
 	forget_unloadable_pictures();
 	settings = settings_record{};
 	load_settings();

@@ -163,41 +163,31 @@ TEST_F(mixer_window_test, FailedChannelLeftOutNextTakesItsRow)
 	EXPECT_EQ(err, line + line);
 }
 
-TEST_F(mixer_window_test, OpeningBalancesChannelsNotAtZero)
+// Opening the window shows every level as it stands, unequal sides and a
+// level above 100 too, and writes none; so does the refresh on DragonFly,
+// where a write would close the device under the refresh's descriptor.
+TEST_F(mixer_window_test, OpeningWritesNothing)
 {
-	kernel.set("node /dev/mixer\nchannel vol 30 70\nchannel pcm 0 50\n"
-		   "channel line 100 100\n");
-	open();
-	EXPECT_EQ(writes(kernel),
-	    (std::vector<std::string>{
-		"ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
-		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" }));
-	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[0])), 30);
-	// A write of vol from the Mixer window tells the poll, as one from
-	// the popup does.
-	EXPECT_EQ(vol_changed, 1);
-}
+	const char *devices[] = {
+		"node /dev/mixer\nchannel vol 30 70\nchannel pcm 0 50\n"
+		"channel line 120 100\n",
+		"node /dev/mixer\nbusy-flag 0\nchannel vol 30 70\n"
+		"channel pcm 40 40\nchannel line 50 50\nchannel mic 20 20\n"
+		"channel cd 60 60\n",
+	};
 
-// On DragonFly each write-back closes the device, which clears the busy
-// flag for every descriptor still open: the refresh reads every level
-// before it moves a slider.
-TEST_F(mixer_window_test, OpeningOnDragonFlyBalancesEveryChannel)
-{
-	kernel.set("node /dev/mixer\nbusy-flag 0\nchannel vol 30 70\n"
-		   "channel pcm 40 40\nchannel line 50 50\nchannel mic 20 20\n"
-		   "channel cd 60 60\n");
-	testing::internal::CaptureStderr();
-	open();
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-	EXPECT_EQ(writes(kernel),
-	    (std::vector<std::string>{
-		"ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
-		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0",
-		"ioctl /dev/mixer WRITE(line) 0x00003232 = 0",
-		"ioctl /dev/mixer WRITE(mic) 0x00001414 = 0",
-		"ioctl /dev/mixer WRITE(cd) 0x00003c3c = 0" }));
-	for (const auto &call : kernel.calls())
-		EXPECT_EQ(call.find("EBADF"), std::string::npos) << call;
+	for (const char *device : devices) {
+		SCOPED_TRACE(device);
+		kernel.set(device);
+		testing::internal::CaptureStderr();
+		open();
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+		EXPECT_EQ(writes(kernel), std::vector<std::string>{});
+		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[0])),
+		    30);
+		EXPECT_EQ(vol_changed, 0);
+		close_window();
+	}
 }
 
 TEST_F(mixer_window_test, FractionIsTruncated)
@@ -210,7 +200,7 @@ TEST_F(mixer_window_test, FractionIsTruncated)
 		"ioctl /dev/mixer WRITE(pcm) 0x00002525 = 0" });
 }
 
-TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
+TEST_F(mixer_window_test, PollRefreshesAndWritesNothingBack)
 {
 	kernel.set("node /dev/mixer\nchannel vol 0 0\nchannel line 0 0\n");
 	open();
@@ -218,9 +208,12 @@ TEST_F(mixer_window_test, PollRefreshesAndWritesOutsideChangesBack)
 	GtkStatusIcon *icon = gtk_status_icon_new();
 	on_poll(icon);
 	EXPECT_EQ(gtk_range_get_value(GTK_RANGE(channel_sliders[1])), 44);
+	EXPECT_EQ(writes(kernel), std::vector<std::string>{});
+	// The user's move keeps the balance the other program set.
+	gtk_range_set_value(GTK_RANGE(channel_sliders[1]), 22);
 	EXPECT_EQ(writes(kernel),
 	    std::vector<std::string>{
-		"ioctl /dev/mixer WRITE(line) 0x00002c2c = 0" });
+		"ioctl /dev/mixer WRITE(line) 0x00000516 = 0" });
 	g_object_unref(icon);
 }
 

@@ -6,10 +6,14 @@
 #include "app/state.h"
 #include "test_support.h"
 #include "gui.h"
+#include "mixer/channels.h"
 #include "mixer/levels.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
 #include "ui/volume.h"
+#include "ui/volume_keys.h"
+
+#include <gdk/gdkkeysyms.h>
 
 namespace {
 
@@ -109,38 +113,24 @@ const std::string vol40pcm60 = "channel vol 40 40\nchannel pcm 60 60\n";
 const poll_case poll_cases[] = {
 	{ "NothingChangedDrawsNothing", "",
 	    "channel vol 0 0\nchannel pcm 0 0\n", "", 0, 0, {}, 0 },
-	{ "OutsideChangeMovesSlidersWritesBackAndDraws", "", vol40pcm60, "", 40,
-	    60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00002828 = 0",
-		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
-		picture + "2.png" },
-	    0 },
-	{ "WriteBackBalancesTheSides", "",
+	{ "OutsideChangeMovesSlidersAndDraws", "", vol40pcm60, "", 40, 60,
+	    { picture + "2.png" }, 0 },
+	{ "UnequalSidesShownNeverWritten", "",
 	    "channel vol 30 70\nchannel pcm 60 60\n", "", 30, 60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00001e1e = 0",
-		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
-		picture + "2.png" },
-	    0 },
-	{ "LevelAbove100StopsAt100", "",
+	    { picture + "2.png" }, 0 },
+	{ "LevelAbove100ShownAt100NeverWritten", "",
 	    "channel vol 120 120\nchannel pcm 60 60\n", "", 100, 60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00006464 = 0",
-		"ioctl /dev/mixer WRITE(pcm) 0x00003c3c = 0",
-		picture + "3.png" },
-	    0 },
-	{ "LevelAbove100WithSliderAt100WritesNothing",
+	    { picture + "3.png" }, 0 },
+	{ "LevelAbove100WithSliderAt100",
 	    "channel vol 100 100\nchannel pcm 60 60\n",
 	    "channel vol 120 120\nchannel pcm 60 60\n", "", 100, 60,
 	    { picture + "3.png" }, 0 },
 	{ "VolFailsPcmMoves", vol40pcm60,
 	    "channel vol 10 10\nchannel pcm 70 70\n", "fail READ vol EIO\n", 40,
-	    70,
-	    { "ioctl /dev/mixer WRITE(pcm) 0x00004646 = 0", picture + "2.png" },
-	    2 },
+	    70, { picture + "2.png" }, 2 },
 	{ "PcmFailsVolMovesToZero", vol40pcm60,
 	    "channel vol 0 0\nchannel pcm 10 10\n", "fail READ pcm EIO\n", 0,
-	    60,
-	    { "ioctl /dev/mixer WRITE(vol) 0x00000000 = 0", picture + "1.png" },
-	    1 },
+	    60, { picture + "1.png" }, 1 },
 	{ "BothFailNothingMoves", vol40pcm60,
 	    "channel vol 0 0\nchannel pcm 0 0\n",
 	    "fail READ vol EIO\nfail READ pcm EIO\n", 40, 60, {}, 4 },
@@ -214,28 +204,6 @@ TEST_F(tray, TooltipFollowsTheRedraw)
 	tip = gtk_status_icon_get_tooltip_text(icon);
 	EXPECT_STREQ(tip, "Volume muted, Master 65%");
 	g_free(tip);
-}
-
-TEST_F(tray, LevelAbove100StopsAt100)
-{
-	device(120, 60);
-	on_poll(icon);
-	EXPECT_EQ(value(vol_slider), 100);
-	EXPECT_EQ(cur_vol, 100);
-	EXPECT_EQ(effects()[0], "ioctl /dev/mixer WRITE(vol) 0x00006464 = 0");
-	EXPECT_EQ(effects().back(), picture + "3.png");
-}
-
-TEST_F(tray, LevelAbove100WithSliderAt100WritesNothing)
-{
-	device(100, 60);
-	on_poll(icon);
-	device(120, 60);
-	on_poll(icon);
-	EXPECT_EQ(cur_vol, 120);
-	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
-	on_poll(icon);
-	EXPECT_EQ(effects(), std::vector<std::string>{ picture + "3.png" });
 }
 
 TEST_F(tray, PictureFromLevelsAfterTheSliders)
@@ -498,6 +466,107 @@ TEST_F(running_tray, MiddleClickAfterOutsideChangeMutesAgain)
 		kernel.set("node /dev/mixer\nchannel vol 0 0\n");
 		middle_click();
 		EXPECT_EQ(gtk_range_get_value(GTK_RANGE(vol_slider)), 25);
+	});
+}
+
+// Every way the user moves vol, from sides another program set: the left
+// side takes the new level, the right keeps its ratio, and a mute comes back
+// with both sides as they were.
+enum user_action {
+	popup_slider_to,
+	mixer_slider_to,
+	wheel_up,
+	wheel_down,
+	raise_key,
+	lower_key,
+	mute_key_twice,
+	middle_click_twice,
+};
+
+struct move_case {
+	const char *sides;
+	user_action action;
+	int level; // where a slider goes
+	std::vector<std::string> words;
+};
+
+const move_case move_cases[] = {
+	{ "50 50", popup_slider_to, 40, { "0x00002828 = 0" } },
+	{ "80 60", popup_slider_to, 40, { "0x00001e28 = 0" } },
+	{ "80 60", popup_slider_to, 0, { "0x00000000 = 0" } },
+	{ "40 60", popup_slider_to, 80, { "0x00006450 = 0" } },
+	{ "80 60", mixer_slider_to, 40, { "0x00001e28 = 0" } },
+	{ "80 60", wheel_up, 0, { "0x00004055 = 0" } },
+	{ "80 60", wheel_down, 0, { "0x0000384b = 0" } },
+	{ "40 60", raise_key, 0, { "0x0000442d = 0" } },
+	{ "40 60", lower_key, 0, { "0x00003523 = 0" } },
+	{ "90 100", raise_key, 0, { "0x0000645f = 0" } },
+	{ "100 80", raise_key, 0, {} },
+	{ "80 60", mute_key_twice, 0, { "0x00000000 = 0", "0x00003c50 = 0" } },
+	{ "30 70", middle_click_twice, 0,
+	    { "0x00000000 = 0", "0x0000461e = 0" } },
+	{ "120 90", middle_click_twice, 0,
+	    { "0x00000000 = 0", "0x00005a78 = 0" } },
+};
+
+void
+press_key(const char *name)
+{
+	pass_volume_key(gdk_keyval_from_name(name));
+}
+
+void
+act(const move_case &c)
+{
+	switch (c.action) {
+	case popup_slider_to:
+		gtk_range_set_value(GTK_RANGE(vol_slider), c.level);
+		break;
+	case mixer_slider_to:
+		gtk_menu_item_activate(GTK_MENU_ITEM(mixer_item));
+		gtk_range_set_value(
+		    GTK_RANGE(channel_sliders[find_channel("vol")]), c.level);
+		gtk_widget_destroy(mixer_window);
+		mixer_window = NULL;
+		break;
+	case wheel_up:
+		scroll(GDK_SCROLL_UP);
+		break;
+	case wheel_down:
+		scroll(GDK_SCROLL_DOWN);
+		break;
+	case raise_key:
+		press_key("XF86AudioRaiseVolume");
+		break;
+	case lower_key:
+		press_key("XF86AudioLowerVolume");
+		break;
+	case mute_key_twice:
+		press_key("XF86AudioMute");
+		press_key("XF86AudioMute");
+		break;
+	case middle_click_twice:
+		middle_click();
+		middle_click();
+		break;
+	}
+}
+
+TEST_F(running_tray, UserMovesKeepTheBalance)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	run([] {
+		simulated_kernel kernel;
+		for (const auto &c : move_cases) {
+			SCOPED_TRACE(testing::Message()
+			    << c.sides << " action " << c.action);
+			forget_sides();
+			kernel.set("node /dev/mixer\nchannel vol " +
+			    std::string(c.sides) + "\n");
+			on_poll(tray_icon);
+			act(c);
+			EXPECT_EQ(vol_writes(kernel), c.words);
+		}
 	});
 }
 

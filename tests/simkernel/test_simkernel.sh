@@ -96,6 +96,14 @@ done <<EOF
 -l0 line 0 0x00000000
 EOF
 
+# A write of two different sides (aumix loading saved settings) lands with
+# each side as it was written.
+reset </dev/null
+printf 'vol:80:60:P\n' >"$tmp/aumixrc"
+under aumix -d "$node" -f "$tmp/aumixrc" -L >/dev/null
+check "aumix -L" "$("$simctl" get "$node" vol)" "80 60"
+logged "ioctl $node WRITE(vol) 0x00003c50 = 0"
+
 # Failures on demand reach the client as errors and the log.
 while IFS='|' read -r option failure line; do
 	reset <<<"$failure"

@@ -63,8 +63,10 @@ const fault_case fault_cases[] = {
 	    143, "(tv: MIXER_READ: Input/output error\n){5,}", "" },
 	// The first tick moves the slider, whose write fails; the device
 	// keeps 40, so nothing moves again.
-	{ "ChannelWriteFailsEveryCall", mixer + "fail WRITE vol EIO\n", "", 3,
-	    143, "tv: WRITE_MIXER: Input/output error\n", "" },
+	// The program writes no level that the user did not move, so a
+	// write that would fail is never tried.
+	{ "ChannelWriteNeverTriedUnasked", mixer + "fail WRITE vol EIO\n", "",
+	    3, 143, "", "" },
 	{ "UnitMissingPrintsTheNumber", mixer, switching, 2, 143, "", "2\n" },
 	{ "UnitReadsFail", mixer + "unit 1\nunit-fail read EIO\n", switching, 2,
 	    143, "", "5\n" },

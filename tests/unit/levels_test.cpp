@@ -30,7 +30,11 @@ transcript(std::vector<std::string> middle)
 
 class levels : public testing::Test {
 protected:
-	void SetUp() override { set_settings_device("/dev/mixer"); }
+	void SetUp() override
+	{
+		set_settings_device("/dev/mixer");
+		forget_sides();
+	}
 
 	std::string warning(const std::string &text) const
 	{
@@ -134,17 +138,21 @@ INSTANTIATE_TEST_SUITE_P(, tried_levels, testing::ValuesIn(tried_cases),
     case_name());
 
 const level_case write_cases[] = {
-	{ "BothSidesAfterOneRead", "", "pcm", 40,
+	{ "BothSidesAfterOneRead", "", "pcm", 20,
 	    { "ioctl /dev/mixer READ(pcm) = 0x00003c28",
-		"ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0" },
+		"ioctl /dev/mixer WRITE(pcm) 0x00001e14 = 0" },
 	    "" },
 	{ "LevelZero", "", "vol", 0,
 	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
 		"ioctl /dev/mixer WRITE(vol) 0x00000000 = 0" },
 	    "" },
-	{ "Level100", "", "line", 100,
+	{ "Level100", "", "vol", 100,
+	    { "ioctl /dev/mixer READ(vol) = 0x00004b4b",
+		"ioctl /dev/mixer WRITE(vol) 0x00006464 = 0" },
+	    "" },
+	{ "RightAtZeroStaysAtZero", "", "line", 50,
 	    { "ioctl /dev/mixer READ(line) = 0x000000e4",
-		"ioctl /dev/mixer WRITE(line) 0x00006464 = 0" },
+		"ioctl /dev/mixer WRITE(line) 0x00000032 = 0" },
 	    "" },
 	{ "NotOfferedWritesNothing", "", "mic", 40, {}, "unknown device: mic" },
 	{ "UnknownNameWritesNothing", "", "Vol", 40, {},
@@ -176,6 +184,71 @@ TEST_P(write_levels, Writes)
 
 INSTANTIATE_TEST_SUITE_P(, write_levels, testing::ValuesIn(write_cases),
     case_name());
+
+// A user's moves of vol, from the sides another program left it at: the
+// left side takes each level, the right side keeps the ratio of the word
+// that this program did not write itself.
+struct balance_case {
+	const char *name;
+	std::string sides;
+	std::vector<int> levels;
+	std::vector<std::string> words;
+};
+
+const balance_case balance_cases[] = {
+	{ "EqualSidesStayEqual", "60 60", { 40 }, { "0x00002828" } },
+	{ "RightKeepsItsRatio", "80 60", { 40 }, { "0x00001e28" } },
+	{ "RightRoundedToTheNearest", "80 60", { 50 }, { "0x00002632" } },
+	{ "RightCappedAt100", "40 60", { 80 }, { "0x00006450" } },
+	{ "MoveToZeroSilencesBoth", "80 60", { 0 }, { "0x00000000" } },
+	{ "LeftAtZeroGivesBothTheLevel", "0 50", { 30 }, { "0x00001e1e" } },
+	{ "LeftAbove100", "120 90", { 100 }, { "0x00004b64" } },
+	{ "DragDownToZeroAndBackKeepsTheBalance", "80 60", { 10, 1, 0, 80 },
+	    { "0x0000080a", "0x00000101", "0x00000000", "0x00003c50" } },
+};
+
+class balanced_writes : public levels,
+			public testing::WithParamInterface<balance_case> {};
+
+// The words written to vol since the kernel's log was last cleared.
+std::vector<std::string>
+vol_words(const simulated_kernel &kernel)
+{
+	std::vector<std::string> words;
+
+	for (const auto &call : kernel.calls())
+		if (call.find("WRITE(vol)") != std::string::npos)
+			words.push_back(call.substr(call.find("0x"), 10));
+	return words;
+}
+
+TEST_P(balanced_writes, KeepTheRatio)
+{
+	const balance_case &c = GetParam();
+
+	kernel.set("node /dev/mixer\nchannel vol " + c.sides + "\n");
+	for (int level : c.levels)
+		write_level("vol", level);
+	EXPECT_EQ(vol_words(kernel), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(, balanced_writes, testing::ValuesIn(balance_cases),
+    case_name());
+
+// Another program's sides are taken in at the next write; a word as it
+// stands is written whole.
+TEST_F(levels, OutsideBalanceTakenInAtOnce)
+{
+	kernel.set("node /dev/mixer\nchannel vol 80 60\n");
+	write_level("vol", 40);
+	kernel.set("node /dev/mixer\nchannel vol 50 100\n");
+	write_level("vol", 25);
+	write_word("vol", 0x3c50);
+	write_level("vol", 40);
+	EXPECT_EQ(vol_words(kernel),
+	    (std::vector<std::string>{ "0x00003219", "0x00003c50",
+		"0x00005028" }));
+}
 
 TEST_F(levels, WriteLands)
 {
@@ -242,7 +315,7 @@ const race_case race_cases[] = {
 	{ "WriteAfterOneRace", next_open_races, true, "pcm", 40,
 	    attempts({ raced_opening,
 		transcript({ "ioctl /dev/mixer READ(pcm) = 0x00003c28",
-		    "ioctl /dev/mixer WRITE(pcm) 0x00002828 = 0" }) }),
+		    "ioctl /dev/mixer WRITE(pcm) 0x00003c28 = 0" }) }),
 	    "" },
 	{ "ReadRacingEveryAttemptWarnsOnce", "fail READ pcm EBADF\n", false,
 	    "pcm", 0,
