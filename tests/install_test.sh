@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the build into empty prefixes and checks that exactly the files
 # the port's plist names land, under the prefix and under DESTDIR alike,
-# and that the port packages the version being built. With --as, the
-# build is made first, configured as for another system (DragonFly's
-# layout differs from Linux's), with this machine's compiler.
+# that the port's licence file exists and that the port packages the
+# version being built. With --as, the build is made first, configured as
+# for another system (DragonFly's layout differs from Linux's), with this
+# machine's compiler.
 # Usage: install_test.sh BUILD_DIR PORT_DIR
 #        install_test.sh --as SYSTEM SOURCE_DIR PORT_DIR
 set -eu
@@ -35,6 +36,9 @@ plist_files() {
 		share/man/*)
 			fail "pkg-plist: $entry: manual pages are installed" \
 			    "compressed, as $entry.gz" ;;
+		share/licenses/*)
+			fail "pkg-plist: $entry: the framework lists the" \
+			    "licence it installs from LICENSE_FILE itself" ;;
 		%%DATADIR%%/*)
 			echo "share/tonvale/${entry#%%DATADIR%%/}" ;;
 		*%%* | @*)
@@ -69,6 +73,14 @@ test -x "$tmp/prefix/bin/tonvale"
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR="$tmp/dest" cmake --install "$build" > /dev/null
 check "$tmp/dest$prefix"
+
+# The licence file the port names is in the distfile, at the top of the
+# tree.
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+license=$(sed -n 's/^LICENSE_FILE=[	 ]*${WRKSRC}\///p' "$port/Makefile")
+[ -n "$license" ] || fail "the port names no LICENSE_FILE under \${WRKSRC}"
+[ -f "$source/$license" ] ||
+	fail "the port's LICENSE_FILE $license is not in the source tree"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 ported=$(sed -n 's/^DISTVERSION=[	 ]*//p' "$port/Makefile")

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what building (deps.sh build), testing (deps.sh test), the
 # benchmark (deps.sh bench) or the screenshots (deps.sh screenshots) need
-# and is missing. Safe to run again: it installs nothing that is already
-# there.
+# and is missing; the last two run on Linux only. Safe to run again: it
+# installs nothing that is already there.
 set -eu
 
 # The benchmark and the screenshots build the tests' way and run on their
@@ -24,7 +24,8 @@ esac
 
 missing=
 need() {
-	# need PACKAGE: remember PACKAGE when the system lacks it.
+	# need PACKAGE: remember PACKAGE (a Debian package, or an origin in
+	# the ports tree on the BSDs) when the system lacks it.
 	if ! have "$1"; then
 		missing="$missing $1"
 	fi
@@ -32,31 +33,39 @@ need() {
 
 case $(uname -s) in
 DragonFly|FreeBSD)
-	have() { pkg info -e "$1"; }
-	# need_command COMMAND PACKAGE: the command may come from another
-	# package than PACKAGE (cmake from the cmake metaport or cmake-core).
+	# The benchmark traces with strace and both drive the end-to-end
+	# tests' desktop, which is made of Debian's tools.
+	if [ -n "$extra" ]; then
+		echo "deps.sh: $extra runs on Linux only" >&2
+		exit 1
+	fi
+	# Packages are named by their origin in the ports tree, which stays
+	# when a package is renamed; pkg install takes origins as well.
+	have() { pkg info -e -O "$1"; }
+	# need_command COMMAND ORIGIN: the command may come from another
+	# package than ORIGIN's (cmake from the devel/cmake metaport).
 	need_command() {
 		if ! command -v "$1" >/dev/null 2>&1; then
 			missing="$missing $2"
 		fi
 	}
-	need_command cmake cmake-core
-	need_command pkg-config pkgconf
-	need gtk2
-	need libX11
-	need inih
-	need uthash
-	need keybinder
+	need_command cmake devel/cmake-core
+	need_command pkg-config devel/pkgconf
+	need x11-toolkits/gtk20
+	need x11/libX11
+	need devel/inih
+	need devel/uthash
+	need x11/keybinder
 	# What the suite runs here: the unit tests without a display, the
 	# BSD side of the default unit, the simulator against aumix, the
 	# manual page (mandoc is in base), the desktop entries, the install
 	# and the Makefile under make. The rest needs Linux; make test names
 	# each part it skips.
 	if [ "$what" = test ]; then
-		need googletest
-		need desktop-file-utils
-		need bash
-		need aumix
+		need devel/googletest
+		need devel/desktop-file-utils
+		need shells/bash
+		need audio/aumix
 	fi
 	[ -z "$missing" ] && exit 0
 	if [ "$(id -u)" -eq 0 ]; then

@@ -1,5 +1,14 @@
 // The line reader that stands between the settings file and the installed
 // parser, called directly with the buffer sizes that parser builds may use.
+//
+// inih r55 to r61 read the same way in their default builds (INI_MAX_LINE
+// 200, multi-line values, a byte-order mark skipped on line 1, inline ";"
+// comments, no stop on the first error) but for one rule: up to r58 the
+// bytes past a full buffer are parsed as a line of their own, while later
+// releases throw them away up to the line feed, reading before their buffer
+// (up to r61) when the reader then hands over an empty string. Lines that
+// end in a line feed, stop a byte short of a full buffer and are never
+// empty keep every release on the path they share.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -63,6 +72,15 @@ const lines_case lines_cases[] = {
 	{ "ColonBeforeEqualsSetsNothing", 200, "device:x = /dev/dsp\n",
 	    { "\n" } },
 	{ "CarriageReturnGoes", 200, "out = 1\r\n", { "out = 1\n" } },
+	// Past a full buffer up to r58 reads a key: out=5 must not be one.
+	{ "TailPastTheBufferSetsNothing", 200,
+	    "k=" + std::string(195, 'v') + "out=5\n", { stand_in } },
+	{ "IndentedLineContinuesNothing", 200, "k=1\n\tout=5\n",
+	    { "k=1\n", "out=5\n" } },
+	// Every release skips a mark on the parser's line 1 only, which is the
+	// empty line, so the file's mark stays part of its first line.
+	{ "ByteOrderMarkStaysText", 200, "\xEF\xBB\xBF[mixer]\n",
+	    { "\xEF\xBB\xBF[mixer]\n" } },
 	// A buffer small enough that a line of ours cannot be said in it: the
 	// line sets nothing, a section matches none.
 	{ "SmallFits", 16, pair(13) + "\n", { pair(13) + "\n" } },
@@ -104,6 +122,7 @@ TEST_P(ini_lines, EveryLineEndsAndFits)
 
 	while (read_line(buffer.data(), c.num, &reader) != NULL) {
 		std::string line = buffer.data();
+		ASSERT_FALSE(line.empty()) << "an empty line";
 		EXPECT_EQ(line.back(), '\n') << line;
 		EXPECT_LT(line.size(), (size_t)c.num - 1) << line;
 		EXPECT_TRUE(line == "\n" || !isspace((unsigned char)line[0]))
