@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/mixer_state.h"
@@ -40,16 +41,60 @@ resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
 	free(base);
 }
 
+static bool
+read_mask(const mixer_fd &device, unsigned long request, int *mask,
+    const char *name)
+{
+	if (device.request(request, mask, name) != -1)
+		return true;
+	if (device.lost() == nullptr)
+		err(1, "%s", name);
+	return false;
+}
+
 // The record masks are read only to fail early on a node that is no mixer.
-void
+bool
 mixer_open(const mixer_fd &device, mixer_masks *masks)
 {
-	if (device.request(SOUND_MIXER_READ_DEVMASK, &masks->devmask) == -1)
-		err(1, "SOUND_MIXER_READ_DEVMASK");
-	if (device.request(SOUND_MIXER_READ_RECMASK, &masks->recmask) == -1)
-		err(1, "SOUND_MIXER_READ_RECMASK");
-	if (device.request(SOUND_MIXER_READ_RECSRC, &masks->recsrc) == -1)
-		err(1, "SOUND_MIXER_READ_RECSRC");
+	return read_mask(device, SOUND_MIXER_READ_DEVMASK, &masks->devmask,
+		   "SOUND_MIXER_READ_DEVMASK") &&
+	    read_mask(device, SOUND_MIXER_READ_RECMASK, &masks->recmask,
+		"SOUND_MIXER_READ_RECMASK") &&
+	    read_mask(device, SOUND_MIXER_READ_RECSRC, &masks->recsrc,
+		"SOUND_MIXER_READ_RECSRC");
+}
+
+// 2, 4 and 8 ms: long enough for another program's open and close to pass,
+// short enough that a lost operation holds up the main loop by 14 ms at
+// most.
+void
+pause_after_race(int attempt)
+{
+	struct timespec pause = { 0, (1L << attempt) * 1000000L };
+
+	nanosleep(&pause, NULL);
+}
+
+// Whether any operation has had its answer yet, and whether a run of lost
+// operations has been reported.
+static bool answered_once, lost_reported;
+
+void
+report_lost_operation(const char *request)
+{
+	errno = EBADF;
+	if (!answered_once)
+		err(1, "%s", request);
+	if (!lost_reported)
+		warn("%s", request);
+	lost_reported = true;
+}
+
+void
+note_answered_operation()
+{
+	answered_once = true;
+	lost_reported = false;
 }
 
 // The poll opens the device twice a second, so the node that settings.device
@@ -68,16 +113,21 @@ configured_mixer_path()
 	return resolved_path;
 }
 
-void
+bool
 read_present_levels(channel_levels *levels)
 {
-	run_on_mixer([levels](const mixer_fd &fd, const mixer_masks &masks) {
+	bool answered = run_on_mixer(
+	    [levels](const mixer_fd &fd, const mixer_masks &masks) {
+		    levels->count = 0;
+		    walk_channels(fd, masks, [levels](int channel, int word) {
+			    levels->at[levels->count].channel = channel;
+			    levels->at[levels->count].level = word_level(word);
+			    levels->count++;
+			    return false;
+		    });
+	    });
+
+	if (!answered)
 		levels->count = 0;
-		walk_channels(fd, masks, [levels](int channel, int word) {
-			levels->at[levels->count].channel = channel;
-			levels->at[levels->count].level = word_level(word);
-			levels->count++;
-			return false;
-		});
-	});
+	return answered;
 }

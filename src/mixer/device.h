@@ -29,11 +29,10 @@ struct mixer_masks {
 // an open sets it, any process's close clears it, and until the next open
 // every request on a descriptor still open fails with EBADF. So EBADF on a
 // descriptor an operation has just opened means that another program closed
-// the device in between; the operation is then run again on a fresh
-// descriptor. FreeBSD counts its openers and Linux has no flag.
+// the device in between: the attempt is lost, and the operation runs again
+// on a fresh descriptor after a short pause. FreeBSD counts its openers and
+// Linux has no flag.
 enum { MIXER_ATTEMPTS = 4 };
-
-struct mixer_race {};
 
 // Opens the node and owns the descriptor for the length of one attempt at
 // an operation, so that every way out of it closes the descriptor. Opened
@@ -41,8 +40,7 @@ struct mixer_race {};
 // a node that cannot be opened ends the process.
 class mixer_fd {
 public:
-	mixer_fd(const char *path, bool last_attempt)
-	    : fd_(open(path, O_RDWR)), last_(last_attempt)
+	explicit mixer_fd(const char *path) : fd_(open(path, O_RDWR))
 	{
 		if (fd_ == -1)
 			err(1, "%s", path);
@@ -51,51 +49,72 @@ public:
 	mixer_fd(const mixer_fd &) = delete;
 	mixer_fd &operator=(const mixer_fd &) = delete;
 
-	// An ioctl that meets the race throws mixer_race, unless this is the
-	// last attempt: then EBADF fails the request like any other error.
-	int request(unsigned long request, int *arg) const
+	// A request that meets the race fails and marks the attempt as lost,
+	// under the name given; the operation then stops at once, reporting
+	// nothing.
+	int request(unsigned long request, int *arg, const char *name) const
 	{
 		int rc = ioctl(fd_, request, arg);
 
-		if (rc == -1 && errno == EBADF && !last_)
-			throw mixer_race();
+		if (rc == -1 && errno == EBADF && lost_ == nullptr)
+			lost_ = name;
 		return rc;
 	}
 
+	// The name of the request that lost the attempt, or null.
+	const char *lost() const { return lost_; }
+
 private:
 	int fd_;
-	bool last_;
+	mutable const char *lost_ = nullptr;
 };
 
 void resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE]);
 
 // The rest of opening a node: its three masks, read on the descriptor just
-// opened; a mask that cannot be read ends the process.
-void mixer_open(const mixer_fd &fd, mixer_masks *masks);
+// opened. A mask that cannot be read ends the process, unless the attempt
+// was lost to the race (false).
+bool mixer_open(const mixer_fd &fd, mixer_masks *masks);
 
 // The node that settings.device resolves to.
 const char *configured_mixer_path();
 
+// After a lost attempt: a pause that grows with each attempt.
+void pause_after_race(int attempt);
+
+// What an operation that lost every attempt does: before the program has
+// once had an answer from the device, it ends as a failed request does;
+// afterwards it warns once for a run of such operations, and only that
+// operation fails. An operation that gets its answer ends the run.
+void report_lost_operation(const char *request);
+void note_answered_operation();
+
 // Runs op(fd, masks) on the configured device, opened for it and closed
 // after it, once more on a fresh descriptor each time a request meets the
-// race, up to MIXER_ATTEMPTS in all. An op may run several times, so it
-// only reads and writes the device and fills what it is given to fill.
+// race, up to MIXER_ATTEMPTS in all; false when every attempt was lost. An
+// op may run several times, so it only reads and writes the device and
+// fills what it is given to fill, and it stops when fd.lost() is set.
 template <typename Op>
-void
+bool
 run_on_mixer(Op op)
 {
-	for (int attempt = 1;; attempt++) {
-		try {
-			mixer_fd fd(configured_mixer_path(),
-			    attempt == MIXER_ATTEMPTS);
-			mixer_masks masks;
+	const char *lost = nullptr;
 
-			mixer_open(fd, &masks);
+	for (int attempt = 1; attempt <= MIXER_ATTEMPTS; attempt++) {
+		if (attempt > 1)
+			pause_after_race(attempt - 1);
+		mixer_fd fd(configured_mixer_path());
+		mixer_masks masks;
+
+		if (mixer_open(fd, &masks))
 			op(fd, masks);
-			return;
-		} catch (const mixer_race &) {
+		if ((lost = fd.lost()) == nullptr) {
+			note_answered_operation();
+			return true;
 		}
 	}
+	report_lost_operation(lost);
+	return false;
 }
 
 inline bool
@@ -107,12 +126,13 @@ channel_present(const mixer_masks &masks, int channel)
 inline int
 read_word(const mixer_fd &fd, int channel, int *word)
 {
-	return fd.request(MIXER_READ(channel), word);
+	return fd.request(MIXER_READ(channel), word, "MIXER_READ");
 }
 
 // Walks the present channels in device order and hands each one's level
 // word to visit(channel, word); a channel whose read fails is reported and
-// skipped. The walk ends early when visit returns true.
+// skipped. The walk ends early when visit returns true, or when the
+// attempt is lost.
 template <typename Visit>
 void
 walk_channels(const mixer_fd &fd, const mixer_masks &masks, Visit visit)
@@ -123,6 +143,8 @@ walk_channels(const mixer_fd &fd, const mixer_masks &masks, Visit visit)
 		if (!channel_present(masks, i))
 			continue;
 		if (read_word(fd, i, &word) == -1) {
+			if (fd.lost())
+				return;
 			warn("MIXER_READ");
 			continue;
 		}
@@ -163,6 +185,7 @@ struct channel_levels {
 	} at[SOUND_MIXER_NRDEVICES];
 };
 
-void read_present_levels(channel_levels *levels);
+// False when every attempt was lost: levels then holds none.
+bool read_present_levels(channel_levels *levels);
 
 #endif

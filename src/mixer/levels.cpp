@@ -22,18 +22,21 @@ int
 try_read_word(const char *name)
 {
 	int found = -1;
+	bool answered = run_on_mixer(
+	    [&](const mixer_fd &fd, const mixer_masks &masks) {
+		    found = -1;
+		    walk_channels(fd, masks, [&](int channel, int word) {
+			    if (strcmp(channel_names[channel], name) != 0)
+				    return false;
+			    found = word;
+			    return true;
+		    });
+		    if (found == -1 && fd.lost() == nullptr &&
+			find_present_channel(masks, name) == -1)
+			    found = 0;
+	    });
 
-	run_on_mixer([&](const mixer_fd &fd, const mixer_masks &masks) {
-		walk_channels(fd, masks, [&](int channel, int word) {
-			if (strcmp(channel_names[channel], name) != 0)
-				return false;
-			found = word;
-			return true;
-		});
-		if (found == -1 && find_present_channel(masks, name) == -1)
-			found = 0;
-	});
-	return found;
+	return answered ? found : -1;
 }
 
 // Every level is read before the first visit: a visit may write a level,
@@ -100,13 +103,16 @@ write_channel(const mixer_fd &fd, const mixer_masks &masks, const char *name,
 		return;
 	}
 	known = &sides[channel];
-	if (read_word(fd, channel, &word) == -1)
-		warn("MIXER_READ");
-	else
+	if (read_word(fd, channel, &word) != -1)
 		take_in(known, word);
+	else if (fd.lost())
+		return;
+	else
+		warn("MIXER_READ");
 	word = make(*known, value);
-	if (fd.request(MIXER_WRITE(channel), &word) == -1) {
-		warn("WRITE_MIXER");
+	if (fd.request(MIXER_WRITE(channel), &word, "WRITE_MIXER") == -1) {
+		if (fd.lost() == nullptr)
+			warn("WRITE_MIXER");
 		return;
 	}
 	known->own = word;

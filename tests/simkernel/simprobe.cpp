@@ -119,6 +119,21 @@ held(int argc, char **argv)
 	return 0;
 }
 
+// Opens and closes a mixer as fast as it can until killed: on a node with
+// DragonFly's busy flag, every close clears the flag under every other
+// opener.
+int
+churn(int argc, char **argv)
+{
+	if (argc != 3)
+		errx(EX_USAGE, "usage: simprobe churn node");
+	for (;;) {
+		int fd = open(argv[2], O_RDWR);
+		if (fd >= 0)
+			close(fd);
+	}
+}
+
 } // namespace
 
 int
@@ -132,7 +147,9 @@ main(int argc, char **argv)
 		return forks(argc, argv);
 	if (argc > 1 && strcmp(argv[1], "held") == 0)
 		return held(argc, argv);
+	if (argc > 1 && strcmp(argv[1], "churn") == 0)
+		return churn(argc, argv);
 	errx(EX_USAGE,
 	    "usage: simprobe unit [value] | mixer node word | "
-	    "forks node | held node");
+	    "forks node | held node | churn node");
 }

@@ -1,8 +1,10 @@
 """Soak: the installed program runs with the Mixer window open while
 another process changes a level every second and the keyboard moves the
 Mixer's sliders.  The device is DragonFly's, whose busy flag any close
-clears, and a second mixer program (aumix) polls it all along.  The
-program must not crash nor print a message, its descriptors stay flat,
+clears, a second mixer program (aumix) polls it all along, and two more
+open and close it in tight loops.  The program must not crash, write
+more than the keys asked for, nor print a message but the warning of a
+run of operations that lost every attempt; its descriptors stay flat,
 and its resident memory grows by less than 1 MiB after the first minute;
 "Exit" then ends it with status 0.
 
@@ -15,6 +17,7 @@ tests, under openbox.
 
 import os
 import random
+import re
 import sys
 import time
 
@@ -33,16 +36,27 @@ MIXER = "Tonvale - Mixer"
 WARM_UP = 60
 
 
-def looks(pid):
-	"""The resident memory in KiB and the descriptors that pid holds.
-	The device is open for a moment several times a second, so the
-	fewest of a few looks at the descriptors is what it holds."""
+def looks(d, pid):
+	"""The resident memory in KiB and the descriptors that pid holds
+	for good.  The device is open for a moment several times a second,
+	more often beside the loops: the simulated kernel's own momentary
+	descriptors (the device's stand-in on /dev/null, its state file and
+	its log) are left out, and the fewest of a few looks is taken."""
 	with open("/proc/%d/status" % pid) as status:
 		rss = int(next(line for line in status
 			if line.startswith("VmRSS:")).split()[1])
+	momentary = {"/dev/null", d.state, d.log}
 	fds = []
 	for _ in range(5):
-		fds.append(len(os.listdir("/proc/%d/fd" % pid)))
+		held = 0
+		for fd in os.listdir("/proc/%d/fd" % pid):
+			try:
+				target = os.readlink("/proc/%d/fd/%s" %
+					(pid, fd))
+			except OSError:
+				continue
+			held += target not in momentary
+		fds.append(held)
 		time.sleep(0.005)
 	return rss, min(fds)
 
@@ -55,13 +69,30 @@ def poll_elsewhere(d):
 		"sleep 0.02; done" % NODE], d.simulated())
 
 
-def soak(d, seconds):
+def churn(d, simkernel):
+	"""Two programs open and close the mixer in tight loops, so that the
+	program's operations lose their attempts often, and now and then
+	all of them."""
+	for name in ("churn1", "churn2"):
+		d.spawn(name, [os.path.join(simkernel, "simprobe"), "churn",
+			NODE], d.simulated())
+
+
+# What the program may say beside the two loops: an operation that lost
+# every attempt fails alone, with one warning for a run of them.
+LOST = re.compile(r"^tonvale: (SOUND_MIXER_READ_\w+|MIXER_READ|WRITE_MIXER): "
+	"Bad file descriptor$")
+
+
+def soak(d, seconds, simkernel):
 	poll_elsewhere(d)
+	churn(d, simkernel)
 	d.choose(d.icon, "Mixer")
 	mixer = d.wait("Mixer window", lambda: [window for window in
 		d.titled(MIXER) if d.viewable(window)])[0]
 	rng = random.Random(1)
 	samples = []
+	moves = 0
 	start = time.monotonic()
 	while time.monotonic() - start < seconds:
 		if d.program.poll() is not None:
@@ -70,21 +101,31 @@ def soak(d, seconds):
 		level = str(rng.randrange(101))
 		d.simctl("set", NODE, rng.choice(CHANNELS), level, level)
 		d.focus(mixer)
-		d.key(rng.choice(KEYS))
+		key = rng.choice(KEYS)
+		d.key(key)
+		moves += key != "Tab"
 		samples.append((time.monotonic() - start,) +
-			looks(d.program.pid))
+			looks(d, d.program.pid))
 		time.sleep(1)
 	settled = [sample for sample in samples
 		if sample[0] >= min(WARM_UP, seconds / 2)]
 	rss = [sample[1] for sample in settled]
 	fds = [sample[2] for sample in settled]
 	with open(d.log) as log:
-		races = log.read().count("EBADF")
-	print("soak: %d s, rss %d..%d KiB, descriptors %d..%d, %d requests "
-		"on a clear busy flag" % (seconds, min(rss), max(rss),
-		min(fds), max(fds), races))
-	messages = [line for line in d.output("program").splitlines()
+		calls = log.read()
+	races = calls.count("EBADF")
+	writes = len(re.findall(r"WRITE\(\w+\) 0x[0-9a-f]+ = 0$", calls,
+		re.MULTILINE))
+	said = [line for line in d.output("program").splitlines()
 		if line.startswith("tonvale:")]
+	print("soak: %d s, rss %d..%d KiB, descriptors %d..%d, %d requests "
+		"on a clear busy flag, %d writes for %d moving keys, %d runs "
+		"of lost operations" % (seconds, min(rss), max(rss), min(fds),
+		max(fds), races, writes, moves, len(said)))
+	if writes > moves:
+		raise AssertionError("%d writes for %d moving keys" %
+			(writes, moves))
+	messages = [line for line in said if not LOST.match(line)]
 	if messages:
 		raise AssertionError("the program said: %s" %
 			"; ".join(messages))
@@ -113,7 +154,7 @@ def main():
 		window_manager=True)
 	try:
 		d.start()
-		soak(d, seconds)
+		soak(d, seconds, simkernel)
 	except AssertionError as error:
 		sys.exit("soak: %s" % error)
 	finally:

@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "test_support.h"
 #include "mixer/channels.h"
+#include "mixer/levels.h"
 #include "mixer/device.h"
 
 namespace {
@@ -60,21 +61,26 @@ TEST_F(registry, FailedChannelLeftOutWithoutGap)
 	EXPECT_EQ(find_channel("pcm"), -1);
 }
 
-// A read that meets the busy race runs the filling again from the start;
-// the channels read before it are registered once, and a channel that
-// races at every attempt is left out like any channel that fails.
-TEST_F(registry, RaceInTheWalkRegistersEachChannelOnce)
+// A read that meets the busy race runs the filling again from the start,
+// so a channel read before it is never registered twice; a filling that
+// loses every attempt registers nothing, and says so once.
+TEST_F(registry, RaceInTheWalkRegistersNothingTwice)
 {
-	kernel.set("node /dev/mixer\nchannel vol 1 1\nchannel pcm 1 1\n"
-		   "channel line 1 1\nchannel cd 1 1\nfail READ line EBADF\n");
+	const std::string four = "node /dev/mixer\nchannel vol 1 1\n"
+				 "channel pcm 1 1\nchannel line 1 1\n"
+				 "channel cd 1 1\n";
+
+	// The device has answered once, as after start-up.
+	kernel.set(four);
+	read_level("vol");
+	clear_channels();
+	kernel.set(four + "fail READ line EBADF\n");
 	testing::internal::CaptureStderr();
 	build_channels();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 	    std::string(progname()) + ": MIXER_READ: Bad file descriptor\n");
-	EXPECT_EQ(walk(),
-	    (std::vector<std::pair<std::string, int>>{ { "vol", 0 },
-		{ "pcm", 1 }, { "cd", 2 } }));
-	EXPECT_EQ(HASH_COUNT(channels), 3u);
+	EXPECT_EQ(walk(), (std::vector<std::pair<std::string, int>>{}));
+	EXPECT_EQ(find_channel("vol"), -1);
 }
 
 TEST_F(registry, NoChannelsStillOpensAndCloses)

@@ -317,12 +317,10 @@ const race_case race_cases[] = {
 		transcript({ "ioctl /dev/mixer READ(pcm) = 0x00003c28",
 		    "ioctl /dev/mixer WRITE(pcm) 0x00003c28 = 0" }) }),
 	    "" },
+	// Every attempt lost: that one operation fails, a read as a failed
+	// read does, with one warning and no more requests.
 	{ "ReadRacingEveryAttemptWarnsOnce", "fail READ pcm EBADF\n", false,
-	    "pcm", 0,
-	    attempts({ pcm_races, pcm_races, pcm_races,
-		transcript({ "ioctl /dev/mixer READ(vol) = 0x00004b4b",
-		    "ioctl /dev/mixer READ(pcm) = -1 EBADF",
-		    "ioctl /dev/mixer READ(line) = 0x000000e4" }) }),
+	    "pcm", 0, attempts({ pcm_races, pcm_races, pcm_races, pcm_races }),
 	    "MIXER_READ: Bad file descriptor" },
 	{ "WriteRacingEveryAttemptWarnsOnce", "fail WRITE vol EBADF\n", true,
 	    "vol", 40,
@@ -338,6 +336,9 @@ TEST_P(raced_levels, RunAgain)
 {
 	const race_case &c = GetParam();
 
+	// An answered read ends any run of lost operations before this one.
+	kernel.set(three_channels);
+	read_level("vol");
 	kernel.set(three_channels + c.extra_state);
 	testing::internal::CaptureStderr();
 	if (c.write)
@@ -351,6 +352,26 @@ TEST_P(raced_levels, RunAgain)
 
 INSTANTIATE_TEST_SUITE_P(, raced_levels, testing::ValuesIn(race_cases),
     case_name());
+
+// Operations that lose every attempt in a row warn once; one that has its
+// answer ends the run, and the next lost one warns again.
+TEST_F(levels, RunOfLostOperationsWarnsOnce)
+{
+	kernel.set(three_channels);
+	read_level("vol");
+	kernel.set(three_channels + "busy-flag 0\nbusy-drop 1\n");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(try_read_level("vol"), -1);
+	write_level("vol", 10);
+	EXPECT_EQ(try_read_level("pcm"), -1);
+	kernel.set(three_channels);
+	EXPECT_EQ(read_level("vol"), 75);
+	kernel.set(three_channels + "busy-flag 0\nbusy-drop 1\n");
+	EXPECT_EQ(try_read_level("vol"), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	    warning("SOUND_MIXER_READ_DEVMASK: Bad file descriptor") +
+		warning("SOUND_MIXER_READ_DEVMASK: Bad file descriptor"));
+}
 
 // The node cannot be opened, or is no mixer: nothing can go on.
 struct fatal_case {
@@ -381,13 +402,13 @@ const fatal_case fatal_cases[] = {
 	{ "RefusedOpen", "node /dev/mixer\nfail open EACCES\n", "/dev/mixer",
 	    "/dev/mixer: Permission denied",
 	    { "open /dev/mixer = -1 EACCES" } },
-	// Four attempts, and the last one's message: no endless retry.
+	// Before any operation had its answer: four attempts, and the last
+	// one's message, with its descriptor closed. No endless retry.
 	{ "BusyFlagClearedAtEveryOpen",
 	    "node /dev/mixer\nbusy-flag 0\nbusy-drop 1\n", "/dev/mixer",
 	    "SOUND_MIXER_READ_DEVMASK: Bad file descriptor",
 	    attempts({ raced_opening, raced_opening, raced_opening,
-		{ "open /dev/mixer = N",
-		    "ioctl /dev/mixer DEVMASK = -1 EBADF" } }) },
+		raced_opening }) },
 };
 
 class fatal_levels_DeathTest : public levels,
