@@ -4,21 +4,35 @@
 #include <stdio.h>
 
 #include "app/state.h"
+#include "ui/popup.h"
 
-// Over a window of the program's own the dialog stands in its middle. The
-// popup is small, lies at the panel and is often hidden by the time the
-// dialog comes, so its dialogs take the middle of the screen.
+// Over a window of the program's own the dialog stands in its middle.
 static GtkWindowPosition
 dialog_position(GtkWindow *parent)
 {
-	if (parent == NULL || GTK_WIDGET(parent) == popup_window)
+	if (parent == NULL)
 		return GTK_WIN_POS_CENTER;
 	return GTK_WIN_POS_CENTER_ON_PARENT;
+}
+
+// The popup holds the pointer and the keyboard while it is shown: a modal
+// dialog over it would swallow every click the grab brings it, and leave
+// the whole desktop deaf until it is closed. So the popup goes first, and
+// its dialogs stand on their own in the middle of the screen.
+static GtkWindow *
+dialog_parent(GtkWindow *parent)
+{
+	if (parent == NULL || GTK_WIDGET(parent) != popup_window)
+		return parent;
+	if (popup_visible == 1)
+		hide_popup(popup_window);
+	return NULL;
 }
 
 void
 run_error_dialog(GtkWindow *parent, const char *text)
 {
+	parent = dialog_parent(parent);
 	error_dialog = gtk_message_dialog_new(parent,
 	    GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
 	    GTK_BUTTONS_CLOSE, "%s", text);

@@ -99,4 +99,20 @@ TEST_F(error_dialog_test, PopupsInTheMiddleOfTheScreen)
 	}
 }
 
+// A dialog over the shown popup, which holds the pointer and the keyboard:
+// the popup goes first, so that no grab is left to make the desktop modal.
+TEST_F(error_dialog_test, PopupGoesBeforeItsDialogAndLeavesNoGrab)
+{
+	show_popup(popup_window);
+	gdk_display_sync(gdk_display_get_default());
+	settle();
+	ASSERT_TRUE(gdk_pointer_is_grabbed());
+	shown_dialog seen = show_over(popup_window);
+	EXPECT_EQ(seen.title, "Tonvale");
+	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
+	EXPECT_EQ(popup_visible, 0);
+	settle();
+	EXPECT_FALSE(gdk_pointer_is_grabbed());
+}
+
 } // namespace
