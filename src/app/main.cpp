@@ -5,6 +5,8 @@
 #include "app/settings_file.h"
 #include "app/state.h"
 #include "mixer/channels.h"
+#include "mixer/device_check.h"
+#include "ui/error_dialog.h"
 #include "ui/instance.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
@@ -60,6 +62,7 @@ main(int argc, char *argv[])
 		fputs("tonvale: cannot open display\n", stderr);
 		exit(1);
 	}
+	set_device_exit_hook(show_device_exit);
 	build_channels();
 	build_popup();
 	build_tray();

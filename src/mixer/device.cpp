@@ -41,27 +41,86 @@ resolve_mixer_path(const char *configured, char path[MIXER_PATH_SIZE])
 	free(base);
 }
 
-static bool
-read_mask(const mixer_fd &device, unsigned long request, int *mask,
-    const char *name)
-{
-	if (device.request(request, mask, name) != -1)
-		return true;
-	if (device.lost() == nullptr)
-		err(1, "%s", name);
-	return false;
-}
-
 // The record masks are read only to fail early on a node that is no mixer.
+static const struct {
+	unsigned long request;
+	const char *name;
+	int mixer_masks::*mask;
+} mask_requests[] = {
+	{ SOUND_MIXER_READ_DEVMASK, "SOUND_MIXER_READ_DEVMASK",
+	    &mixer_masks::devmask },
+	{ SOUND_MIXER_READ_RECMASK, "SOUND_MIXER_READ_RECMASK",
+	    &mixer_masks::recmask },
+	{ SOUND_MIXER_READ_RECSRC, "SOUND_MIXER_READ_RECSRC",
+	    &mixer_masks::recsrc },
+};
+
 bool
 mixer_open(const mixer_fd &device, mixer_masks *masks)
 {
-	return read_mask(device, SOUND_MIXER_READ_DEVMASK, &masks->devmask,
-		   "SOUND_MIXER_READ_DEVMASK") &&
-	    read_mask(device, SOUND_MIXER_READ_RECMASK, &masks->recmask,
-		"SOUND_MIXER_READ_RECMASK") &&
-	    read_mask(device, SOUND_MIXER_READ_RECSRC, &masks->recsrc,
-		"SOUND_MIXER_READ_RECSRC");
+	for (const auto &mask : mask_requests) {
+		if (device.request(mask.request, &(masks->*mask.mask),
+			mask.name) != -1)
+			continue;
+		if (device.lost() == nullptr)
+			end_for_device(configured_mixer_path(), mask.name);
+		return false;
+	}
+	return true;
+}
+
+static void (*device_exit_hook)(const mixer_problem &problem);
+
+void
+set_device_exit_hook(void (*hook)(const mixer_problem &problem))
+{
+	device_exit_hook = hook;
+}
+
+// A hook that meets the device again, say from a timer that runs while it
+// waits for the user, ends the process at once.
+void
+end_for_device(const char *path, const char *request)
+{
+	static bool ending;
+	mixer_problem problem;
+
+	problem.request = request;
+	problem.error = errno;
+	if (request != nullptr)
+		warn("%s", request);
+	else
+		warn("%s", path);
+	if (device_exit_hook != nullptr && !ending) {
+		ending = true;
+		snprintf(problem.path, sizeof problem.path, "%s", path);
+		device_exit_hook(problem);
+	}
+	exit(1);
+}
+
+// EBADF is DragonFly's busy flag, cleared by another opener just now: the
+// node is a mixer all the same.
+bool
+check_mixer(const char *configured, mixer_problem *problem)
+{
+	int fd, value;
+
+	resolve_mixer_path(configured, problem->path);
+	problem->request = nullptr;
+	if ((fd = open(problem->path, O_RDWR)) == -1) {
+		problem->error = errno;
+		return false;
+	}
+	for (const auto &mask : mask_requests)
+		if (ioctl(fd, mask.request, &value) == -1 && errno != EBADF) {
+			problem->request = mask.name;
+			problem->error = errno;
+			close(fd);
+			return false;
+		}
+	close(fd);
+	return true;
 }
 
 // 2, 4 and 8 ms: long enough for another program's open and close to pass,
@@ -84,7 +143,7 @@ report_lost_operation(const char *request)
 {
 	errno = EBADF;
 	if (!answered_once)
-		err(1, "%s", request);
+		end_for_device(configured_mixer_path(), request);
 	if (!lost_reported)
 		warn("%s", request);
 	lost_reported = true;

@@ -13,9 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "mixer/device_check.h"
 #include "mixer/levels.h"
-
-enum { MIXER_PATH_SIZE = 1024 };
 
 extern const char *const channel_names[SOUND_MIXER_NRDEVICES];
 
@@ -34,6 +33,11 @@ struct mixer_masks {
 // Linux has no flag.
 enum { MIXER_ATTEMPTS = 4 };
 
+// Ends the process for a device that cannot be used, with the message of
+// err(3): path, or request when the node refused it, and the error in
+// errno.
+[[noreturn]] void end_for_device(const char *path, const char *request);
+
 // Opens the node and owns the descriptor for the length of one attempt at
 // an operation, so that every way out of it closes the descriptor. Opened
 // read-write even for reads, so that every operation opens the node alike;
@@ -43,7 +47,7 @@ public:
 	explicit mixer_fd(const char *path) : fd_(open(path, O_RDWR))
 	{
 		if (fd_ == -1)
-			err(1, "%s", path);
+			end_for_device(path, nullptr);
 	}
 	~mixer_fd() { close(fd_); }
 	mixer_fd(const mixer_fd &) = delete;

@@ -65,3 +65,37 @@ report_unit_write_error(GtkWindow *parent)
 	errno = saved;
 	show_unit_error(parent);
 }
+
+gchar *
+describe_mixer_problem(const mixer_problem &problem)
+{
+	if (problem.request == nullptr)
+		return g_strdup_printf("%s: %s", problem.path,
+		    g_strerror(problem.error));
+	return g_strdup_printf("%s: %s: %s", problem.path, problem.request,
+	    g_strerror(problem.error));
+}
+
+// Before the program ends for its device: said where the user looks, and
+// where to put it right, for a program started by the desktop has nobody
+// reading its standard error. The poll would meet the device again in
+// the dialog's loop, so it stops first.
+void
+show_device_exit(const mixer_problem &problem)
+{
+	gchar *reason = describe_mixer_problem(problem);
+	gchar *text = g_strdup_printf("Tonvale cannot %s the mixer device "
+				      "%s.\n\nThe device is set on the "
+				      "\"device\" line of %s. Tonvale ends "
+				      "now.",
+	    problem.request == nullptr ? "open" : "use", reason,
+	    settings.rcfile[0] != '\0' ? settings.rcfile : "~/.tonvalerc");
+
+	if (tray_icon != NULL)
+		while (g_source_remove_by_user_data(tray_icon))
+			;
+	run_error_dialog(popup_window != NULL ? GTK_WINDOW(popup_window) : NULL,
+	    text);
+	g_free(text);
+	g_free(reason);
+}

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "mixer/default_unit.h"
+#include "mixer/device_check.h"
 #include "ui/error_dialog.h"
 #include "ui/widgets.h"
 
@@ -230,6 +231,25 @@ texts_acceptable(const char *device, const char *font)
 	return false;
 }
 
+// A changed device path must open as a mixer: one that does not would end
+// the program at the next tick, and at every start after it.
+static bool
+device_usable(const char *device)
+{
+	mixer_problem problem;
+	gchar *reason, *text;
+
+	if (strcmp(device, settings.device) == 0 ||
+	    check_mixer(device, &problem))
+		return true;
+	reason = describe_mixer_problem(problem);
+	text = g_strdup_printf("Mixer device: %s", reason);
+	run_error_dialog(GTK_WINDOW(settings_window), text);
+	g_free(text);
+	g_free(reason);
+	return false;
+}
+
 // A font of NULL leaves settings.font as it is.
 static void
 store_fields(const char *device, const char *font)
@@ -280,7 +300,7 @@ save_settings(GtkButton *, gpointer)
 	const char *device = gtk_entry_get_text(GTK_ENTRY(device_entry));
 	gchar *font = chosen_font();
 
-	if (!texts_acceptable(device, font)) {
+	if (!texts_acceptable(device, font) || !device_usable(device)) {
 		g_free(font);
 		return;
 	}

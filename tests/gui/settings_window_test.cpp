@@ -161,8 +161,13 @@ TEST_F(settings_window_test, SaveStoresWritesAndApplies)
 	    "[general]\ndevice = /dev/mixer2\n\n[mixer]\nphonehead = 10\n"
 	    "phoneviasysctl = 1\nout = 3\n\n[window]\npixel = 77\n"
 	    "red = 65535\ngreen = 32768\nblue = 32768\nfont = Monospace 11\n");
+	// The changed path is tried as a mixer before anything is stored.
 	EXPECT_EQ(kernel.calls(),
-	    std::vector<std::string>{ "sysctl hw.snd.default_unit 3 = 0" });
+	    (std::vector<std::string>{ "open /dev/mixer1 = N",
+		"ioctl /dev/mixer1 DEVMASK = 0x00000001",
+		"ioctl /dev/mixer1 RECMASK = 0x00000000",
+		"ioctl /dev/mixer1 RECSRC = 0x00000000", "close /dev/mixer1 N",
+		"sysctl hw.snd.default_unit 3 = 0" }));
 	EXPECT_EQ(gtk_widget_get_modifier_style(popup_window)
 		      ->bg[GTK_STATE_NORMAL]
 		      .green,
@@ -186,10 +191,46 @@ TEST_F(settings_window_test, SavedDevicePathTakesEffectAtNextTick)
 	open();
 	gtk_entry_set_text(GTK_ENTRY(device_entry), "/dev/mixer2");
 	click("Save");
+	size_t saved = kernel.calls().size();
 	GtkStatusIcon *icon = gtk_status_icon_new();
 	on_poll(icon);
 	g_object_unref(icon);
-	EXPECT_EQ(kernel.calls().at(1), "open /dev/mixer1 = N");
+	EXPECT_EQ(kernel.calls().at(saved), "open /dev/mixer1 = N");
+}
+
+// A changed path that does not open as a mixer would end the program at
+// the next tick and at every start after it: Save refuses it, names the
+// field and what failed, and keeps the old path and file.
+TEST_F(settings_window_test, DevicePathThatIsNoMixerIsRefused)
+{
+	const struct {
+		const char *path, *dialog;
+	} cases[] = {
+		{ "/dev/mixr",
+		    "Mixer device: /dev/mixr: No such file or "
+		    "directory" },
+		{ "/dev/dsp",
+		    "Mixer device: /dev/dsp: "
+		    "SOUND_MIXER_READ_DEVMASK: Inappropriate ioctl "
+		    "for device" },
+		{ "/dev/mixer3",
+		    "Mixer device: /dev/mixer2: No such file or "
+		    "directory" },
+	};
+
+	kernel.set("unit 0\nnode /dev/mixer\nnode /dev/dsp\n"
+		   "fail DEVMASK ENOTTY\n");
+	open();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.path);
+		gtk_entry_set_text(GTK_ENTRY(device_entry), c.path);
+		std::string text;
+		answer_error_dialog(&text);
+		click("Save");
+		EXPECT_EQ(text, c.dialog);
+		EXPECT_STREQ(settings.device, "/dev/mixer");
+		EXPECT_EQ(read_file(home / ".tonvalerc"), "");
+	}
 }
 
 TEST_F(settings_window_test, FailedUnitWriteReportsAndShowsDialog)
@@ -334,6 +375,8 @@ class device_saving : public settings_window_test,
 TEST_P(device_saving, RefusesControlCharacters)
 {
 	const device_case &c = GetParam();
+	if (!c.refused)
+		kernel.set("unit 0\nnode " + c.text + "\n");
 	open();
 	gtk_entry_set_text(GTK_ENTRY(device_entry), c.text.c_str());
 	std::string text;

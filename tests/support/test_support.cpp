@@ -202,6 +202,16 @@ become(uid_t uid)
 	    setuid(uid) != -1;
 }
 
+bool
+answer_dialogs()
+{
+	return system("found=1; for w in $(xdotool search --onlyvisible "
+		      "--name '^Tonvale$'); do xprop -id $w WM_NAME | "
+		      "grep -q '= \"Tonvale\"$' && xdotool key --window $w "
+		      "Return && found=0; done >/dev/null 2>&1; "
+		      "exit $found") == 0;
+}
+
 program_run
 run_program(const std::vector<std::string> &args,
     const std::map<std::string, std::string> &env, const run_limits &limits)

@@ -79,4 +79,9 @@ program_run run_program(const std::vector<std::string> &args,
     const std::map<std::string, std::string> &env,
     const run_limits &limits = run_limits());
 
+// Closes the program's error dialogs, the shown windows titled "Tonvale",
+// on the X display in DISPLAY with Return, as a user would: true when
+// there was one.
+bool answer_dialogs();
+
 #endif

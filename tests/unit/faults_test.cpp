@@ -61,8 +61,6 @@ const fault_case fault_cases[] = {
 	// Once while filling the registry, then at both reads of each tick.
 	{ "ChannelReadFailsEveryCall", mixer + "fail READ vol EIO\n", "", 3,
 	    143, "(tv: MIXER_READ: Input/output error\n){5,}", "" },
-	// The first tick moves the slider, whose write fails; the device
-	// keeps 40, so nothing moves again.
 	// The program writes no level that the user did not move, so a
 	// write that would fail is never tried.
 	{ "ChannelWriteNeverTriedUnasked", mixer + "fail WRITE vol EIO\n", "",
@@ -95,7 +93,13 @@ protected:
 			ADD_FAILURE() << "cannot link " << program;
 		run_limits limits;
 		int tenths = c.seconds * 10;
-		limits.running = [tenths](pid_t, int t) { return t < tenths; };
+		// A program that ends for its device waits in a dialog
+		// until the user closes it.
+		limits.running = [this, tenths](pid_t, int t) {
+			if (t % 5 == 4 && answer_dialogs())
+				answered++;
+			return t < tenths;
+		};
 		limits.count_fds = true;
 		return run_program({ program },
 		    { { "HOME", home.path() },
@@ -105,6 +109,7 @@ protected:
 
 	scratch_dir home;
 	simulated_kernel kernel;
+	int answered = 0;
 };
 
 TEST_P(faults, EndAsTheyMust)
@@ -115,6 +120,11 @@ TEST_P(faults, EndAsTheyMust)
 	program_run r = run(c);
 
 	EXPECT_EQ(r.status, c.status);
+	// The dialogs that end the program, and those of a refused
+	// default unit, which stay until answered.
+	if (c.status == 1) {
+		EXPECT_EQ(answered, 1);
+	}
 	EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err_regex))) << r.err;
 	EXPECT_EQ(r.out, c.out);
 	if (c.status == 143) {
@@ -144,15 +154,19 @@ TEST(fault_node_vanishes, EndsWithStatus1)
 	simulated_kernel kernel;
 	kernel.set(mixer);
 	run_limits limits;
+	int answered = 0;
 	limits.running = [&](pid_t, int tenths) {
 		if (tenths == 15)
 			kernel.set("");
+		if (tenths > 15 && tenths % 5 == 4 && answer_dialogs())
+			answered++;
 		return tenths < 50;
 	};
 	program_run r = run_program({ TONVALE_BINARY },
 	    { { "HOME", home.path() }, { "DISPLAY", getenv("DISPLAY") } },
 	    limits);
 	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(answered, 1);
 	EXPECT_EQ(r.err, "tonvale: /dev/mixer: No such file or directory\n");
 }
 

@@ -11,14 +11,16 @@ namespace {
 class startup : public testing::Test {
 protected:
 	program_run run(const std::map<std::string, std::string> &env,
-	    const std::string &name = "tonvale")
+	    const std::string &name = "tonvale",
+	    const run_limits &limits = run_limits())
 	{
 		std::string program = dir / name;
 
 		if (!exists(program) &&
 		    symlink(TONVALE_BINARY, program.c_str()) == -1)
 			ADD_FAILURE() << "cannot link " << program;
-		return run_program({ program, "--name", "x", "extra" }, env);
+		return run_program({ program, "--name", "x", "extra" }, env,
+		    limits);
 	}
 
 	std::string display() const
@@ -67,9 +69,19 @@ TEST_F(startup, MissingDeviceEndsAtFirstAccess)
 	if (display().empty())
 		GTEST_SKIP() << "needs an X display";
 	kernel.set("");
-	program_run r = run(
-	    { { "HOME", dir.path() }, { "DISPLAY", display() } }, "othername");
+	run_limits limits;
+	// The dialog that tells why it ends waits for the user.
+	bool answered = false;
+	limits.running = [&answered](pid_t, int tenths) {
+		if (tenths % 5 == 4 && !answered)
+			answered = answer_dialogs();
+		return tenths < 50;
+	};
+	program_run r =
+	    run({ { "HOME", dir.path() }, { "DISPLAY", display() } },
+		"othername", limits);
 	EXPECT_EQ(r.status, 1);
+	EXPECT_TRUE(answered);
 	EXPECT_EQ(r.err, "othername: /dev/mixer: No such file or directory\n");
 	EXPECT_EQ(kernel.calls(),
 	    std::vector<std::string>{ "open /dev/mixer = -1 ENOENT" });
