@@ -105,6 +105,8 @@ Linux)
 			need python3-pyatspi
 			need clang
 			need libclang-rt-14-dev
+			need acl
+			need attr
 		fi
 		case $extra in
 		bench)
