@@ -115,6 +115,8 @@ Linux)
 			need clang
 			need clang-format
 			need libclang-rt-14-dev
+			need acl
+			need attr
 		fi
 		case $extra in
 		bench)

@@ -1,10 +1,14 @@
 #include "ui/work_area.h"
 
-// The values of a CARDINAL property of the root window, which GDK hands out
-// as one long each; NULL where the property is not set.
-static glong *
-root_cardinals(GdkScreen *screen, const char *name, gint *count)
+#include <vector>
+
+// The values of a CARDINAL property of the root window: the 32 bits X
+// stores of each, which GDK hands out widened to a long. None where the
+// property is not set or is not made of 32-bit values.
+static std::vector<guint32>
+root_cardinals(GdkScreen *screen, const char *name)
 {
+	std::vector<guint32> values;
 	GdkAtom type;
 	gint format, bytes;
 	guchar *data;
@@ -13,38 +17,36 @@ root_cardinals(GdkScreen *screen, const char *name, gint *count)
 		gdk_atom_intern(name, FALSE),
 		gdk_atom_intern("CARDINAL", FALSE), 0, G_MAXLONG, FALSE, &type,
 		&format, &bytes, &data))
-		return NULL;
-	if (format != 32) {
-		g_free(data);
-		return NULL;
-	}
-	*count = bytes / (gint)sizeof(glong);
-	return (glong *)data;
+		return values;
+	if (format == 32 && bytes > 0)
+		for (size_t i = 0; i < (size_t)bytes / sizeof(glong); i++)
+			values.push_back((guint32)((glong *)data)[i]);
+	g_free(data);
+	return values;
 }
 
-// _NET_WORKAREA holds x, y, width and height for each desktop in turn.
+// _NET_WORKAREA holds x, y, width and height for each desktop in turn. Any
+// client may set these properties, so a current desktop without an area,
+// or an area that no screen coordinates hold, counts as no work area.
 static bool
 net_work_area(GdkScreen *screen, GdkRectangle *area)
 {
-	gint count = 0, desktop = 0;
-	glong *current = root_cardinals(screen, "_NET_CURRENT_DESKTOP", &count);
-	glong *areas;
+	std::vector<guint32> current =
+	    root_cardinals(screen, "_NET_CURRENT_DESKTOP");
+	std::vector<guint32> areas = root_cardinals(screen, "_NET_WORKAREA");
+	size_t desktop = current.empty() ? 0 : current[0];
+	const guint32 *box;
 
-	if (current != NULL && count >= 1)
-		desktop = (gint)current[0];
-	g_free(current);
-	areas = root_cardinals(screen, "_NET_WORKAREA", &count);
-	if (areas == NULL || count < 4) {
-		g_free(areas);
+	if (desktop >= areas.size() / 4)
 		return false;
-	}
-	if (desktop < 0 || count < 4 * (desktop + 1))
-		desktop = 0;
-	area->x = (gint)areas[4 * desktop];
-	area->y = (gint)areas[4 * desktop + 1];
-	area->width = (gint)areas[4 * desktop + 2];
-	area->height = (gint)areas[4 * desktop + 3];
-	g_free(areas);
+	box = &areas[4 * desktop];
+	if (box[0] > G_MAXINT || box[1] > G_MAXINT ||
+	    box[2] > G_MAXINT - box[0] || box[3] > G_MAXINT - box[1])
+		return false;
+	area->x = (gint)box[0];
+	area->y = (gint)box[1];
+	area->width = (gint)box[2];
+	area->height = (gint)box[3];
 	return true;
 }
 

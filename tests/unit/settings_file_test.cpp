@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -417,6 +418,51 @@ TEST_F(settings_file, FailedRenameLeavesOldFile)
 	    std::vector<std::string>{ ".tonvalerc" });
 }
 
+// Two instances on two displays share one home. While both save over and
+// over, a reader sees one whole text or the other, never an empty or mixed
+// file, and no Save fails.
+TEST_F(settings_file, TwoSavesAtOnceLeaveOneWholeText)
+{
+	const char *const devices[] = { "/dev/mixer1", "/dev/mixer2" };
+	std::string texts[2];
+	pid_t savers[2];
+
+	load_settings();
+	for (int i = 0; i < 2; i++) {
+		set_settings_device(devices[i]);
+		ASSERT_EQ(write_settings(), 0);
+		texts[i] = read_file(rcfile());
+	}
+	for (int i = 0; i < 2; i++)
+		if ((savers[i] = fork()) == 0) {
+			set_settings_device(devices[i]);
+			for (int n = 0; n < 300; n++)
+				if (write_settings() == -1)
+					_exit(errno);
+			_exit(0);
+		}
+	int running = 2, status, failures = 0, strange = 0;
+	std::string text, last_strange;
+	while (running > 0) {
+		text = read_file(rcfile());
+		if (text != texts[0] && text != texts[1]) {
+			strange++;
+			last_strange = text;
+		}
+		for (pid_t &saver : savers)
+			if (saver != 0 &&
+			    waitpid(saver, &status, WNOHANG) > 0) {
+				failures += status != 0;
+				saver = 0;
+				running--;
+			}
+	}
+	EXPECT_EQ(strange, 0) << "last read: \"" << last_strange << "\"";
+	EXPECT_EQ(failures, 0);
+	EXPECT_EQ(entries(home.path()),
+	    std::vector<std::string>{ ".tonvalerc" });
+}
+
 struct stat
 stat_of(const std::string &path, bool follow = true)
 {
@@ -529,6 +575,9 @@ struct save_scene {
 	{
 		return home + "/" + name;
 	}
+	std::string acl;  // getfacl's text of the old file
+	std::string told; // what Save writes on standard error
+
 	// The old file, "old" in it, owned by nobody when as_nobody.
 	void old_file(mode_t mode, bool owned_by_nobody = false)
 	{
@@ -538,7 +587,38 @@ struct save_scene {
 		chmod(rcfile.c_str(), mode);
 		inode = stat_of(rcfile).st_ino;
 	}
+	// rcfile a link to "node", owned by owner, in a home that is sticky
+	// and that everyone may write.
+	void link_in_sticky_home(uid_t owner)
+	{
+		ASSERT_EQ(symlink("node", rcfile.c_str()), 0);
+		ASSERT_EQ(lchown(rcfile.c_str(), owner, (gid_t)-1), 0);
+		ASSERT_EQ(chmod(home.c_str(), 01777), 0);
+	}
 };
+
+// Runs a tool that sets an ACL or an extended attribute; the case is
+// skipped where the file system or the system refuses them.
+void
+set_or_skip(const std::string &command)
+{
+	if (system((command + " 2>/dev/null").c_str()) != 0)
+		GTEST_SKIP() << command << ": not supported here";
+}
+
+std::string
+output_of(const std::string &command)
+{
+	FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+	std::string out;
+	char text[4096];
+	size_t n;
+
+	while ((n = fread(text, 1, sizeof text, pipe)) > 0)
+		out.append(text, n);
+	pclose(pipe);
+	return out;
+}
 
 struct save_case {
 	const char *name;
@@ -623,16 +703,19 @@ const save_case save_cases[] = {
 		    EXPECT_EQ(entries(b.home),
 			std::vector<std::string>{ ".tonvalerc" });
 	    } },
-	{ "LeftoverTemporaryFileGoes", false, false,
+	// Not this Save's: the user's own file of that name.
+	{ "FileNamedLikeATemporaryOneStays", false, false,
 	    [](save_scene &b) {
 		    b.old_file(0644);
-		    write_file(b.rcfile + ".tmp", "half");
+		    write_file(b.rcfile + ".tmp", "mine");
 	    },
 	    0,
 	    [](const save_scene &b) {
 		    expect_replaced(b, 0644);
+		    EXPECT_EQ(read_file(b.rcfile + ".tmp"), "mine");
 		    EXPECT_EQ(entries(b.home),
-			std::vector<std::string>{ ".tonvalerc" });
+			(std::vector<std::string>{ ".tonvalerc",
+			    ".tonvalerc.tmp" }));
 	    } },
 	{ "HardLinkWrittenInPlace", false, false,
 	    [](save_scene &b) {
@@ -703,6 +786,91 @@ const save_case save_cases[] = {
 		    expect_written_in_place(b);
 		    EXPECT_EQ(stat_of(b.rcfile).st_gid, 0u);
 	    } },
+	// A shared /tmp as home: another user's link there is not followed,
+	// whether or not what it leads to exists, as the kernel's rule for
+	// sticky directories has it.
+	{ "OtherUsersLinkInStickyHomeRefused", true, false,
+	    [](save_scene &b) {
+		    write_file(b / "node", "old");
+		    b.link_in_sticky_home(b.nobody);
+	    },
+	    EACCES,
+	    [](const save_scene &b) {
+		    EXPECT_TRUE(S_ISLNK(stat_of(b.rcfile, false).st_mode));
+		    EXPECT_EQ(read_file(b / "node"), "old");
+	    } },
+	{ "OtherUsersDanglingLinkInStickyHomeRefused", true, false,
+	    [](save_scene &b) { b.link_in_sticky_home(b.nobody); }, EACCES,
+	    [](const save_scene &b) { EXPECT_FALSE(exists(b / "node")); } },
+	{ "OwnLinkInStickyHomeFollowed", true, false,
+	    [](save_scene &b) {
+		    write_file(b / "node", "old");
+		    b.link_in_sticky_home(0);
+	    },
+	    0,
+	    [](const save_scene &b) {
+		    EXPECT_TRUE(S_ISLNK(stat_of(b.rcfile, false).st_mode));
+		    EXPECT_EQ(read_file(b / "node"), saved);
+	    } },
+	{ "HomeOwnersLinkInStickyHomeFollowed", true, false,
+	    [](save_scene &b) {
+		    write_file(b / "node", "old");
+		    chown(b.home.c_str(), b.nobody, b.nogroup);
+		    b.link_in_sticky_home(b.nobody);
+	    },
+	    0,
+	    [](const save_scene &b) {
+		    EXPECT_EQ(read_file(b / "node"), saved);
+	    } },
+	// The ACL's mask shows as the group bits: a replacement without the
+	// ACL would give the group write access it never had.
+	{ "AclKeptByWritingInPlace", true, false,
+	    [](save_scene &b) {
+		    b.old_file(0640);
+		    set_or_skip("setfacl -m u:nobody:rw " + b.rcfile);
+		    b.acl = output_of("getfacl -c " + b.rcfile);
+	    },
+	    0,
+	    [](const save_scene &b) {
+		    expect_written_in_place(b);
+		    EXPECT_EQ(output_of("getfacl -c " + b.rcfile), b.acl);
+		    EXPECT_EQ(stat_of(b.rcfile).st_mode & 07777, 0660u);
+	    } },
+	{ "ExtendedAttributeKeptByWritingInPlace", false, false,
+	    [](save_scene &b) {
+		    b.old_file(0644);
+		    set_or_skip("setfattr -n user.tonvale -v kept " + b.rcfile);
+	    },
+	    0,
+	    [](const save_scene &b) {
+		    expect_written_in_place(b);
+		    EXPECT_EQ(output_of("getfattr --only-values -n "
+					"user.tonvale " +
+				  b.rcfile),
+			"kept");
+	    } },
+	// What the directory gives every new file, the replacement has too.
+	{ "InheritedAclReplaced", true, false,
+	    [](save_scene &b) {
+		    set_or_skip("setfacl -d -m u:nobody:rw " + b.home);
+		    b.old_file(0640);
+		    b.acl = output_of("getfacl -c " + b.rcfile);
+	    },
+	    0,
+	    [](const save_scene &b) {
+		    expect_replaced(b, 0640);
+		    EXPECT_EQ(output_of("getfacl -c " + b.rcfile), b.acl);
+	    } },
+	// The file is replaced before the directory is synced: a directory
+	// that cannot be opened to sync it makes a warning, no failure.
+	{ "UnsyncedHomeWarnsAfterReplacing", true, true,
+	    [](save_scene &b) {
+		    b.old_file(0644, true);
+		    chmod(b.home.c_str(), 0300);
+		    b.told = std::string(progname()) + ": fsync " + b.home +
+			": " + strerror(EACCES) + "\n";
+	    },
+	    0, [](const save_scene &b) { expect_replaced(b, 0644); } },
 };
 
 void
@@ -738,13 +906,15 @@ TEST_P(save_targets, SaveAsOpeningForWritingAllows)
 	if (c.as_nobody)
 		chown(home.path().c_str(), scene.nobody, scene.nogroup);
 	c.make(scene);
+	if (IsSkipped())
+		return;
 	set_settings_device("/dev/mixer");
 	copy_text(settings.font, sizeof settings.font, "Sans 8");
 	settings.color = GdkColor{ 0, 65535, 65535, 65535 };
 
 	child_run r = save_in_child(c.as_nobody);
 	EXPECT_EQ(r.status, c.error) << strerror(r.status);
-	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.err, scene.told);
 	c.check(scene);
 }
 
