@@ -211,6 +211,8 @@ set_up_window(GtkWindow *window)
 	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
 	gtk_window_set_resizable(window, FALSE);
 	gtk_window_set_decorated(window, FALSE);
+	// A title would reach the window manager, which may show it.
+	set_accessible_name(GTK_WIDGET(window), "Tonvale");
 	gtk_widget_set_size_request(GTK_WIDGET(window), 280, 200);
 	gtk_window_set_transient_for(window, NULL);
 	gtk_window_set_position(window, GTK_WIN_POS_MOUSE);
@@ -252,8 +254,8 @@ build_popup()
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
 	} else
 		gtk_widget_set_size_request(popup_window, 280, 150);
-	vol_slider = new_level_slider();
-	pcm_slider = new_level_slider();
+	vol_slider = new_level_slider("Volume");
+	pcm_slider = new_level_slider("Master");
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
 	paint_text(popup_window);

@@ -24,11 +24,22 @@ new_page(GtkNotebook *notebook, GtkWidget *tab_label)
 	return GTK_TABLE(table);
 }
 
+// GTK tells a screen reader which label belongs to a field only when told
+// itself, so each label is tied to the field it stands in front of, both
+// ways, and the field is read with the label's text.
 static void
-attach_label(GtkTable *table, const char *text, guint left, guint top)
+attach_label(GtkTable *table, const char *text, GtkWidget *field, guint left,
+    guint top)
 {
-	gtk_table_attach_defaults(table, gtk_label_new(text), left, left + 1,
-	    top, top + 1);
+	GtkWidget *label = gtk_label_new(text);
+	AtkObject *reader_label = gtk_widget_get_accessible(label);
+	AtkObject *reader_field = gtk_widget_get_accessible(field);
+
+	atk_object_add_relationship(reader_label, ATK_RELATION_LABEL_FOR,
+	    reader_field);
+	atk_object_add_relationship(reader_field, ATK_RELATION_LABELLED_BY,
+	    reader_label);
+	gtk_table_attach_defaults(table, label, left, left + 1, top, top + 1);
 }
 
 static GtkWidget *
@@ -56,15 +67,16 @@ fill_general_page(GtkTable *page)
 	phonehead_spin = new_unit_spin(settings.phonehead);
 	out_spin = new_unit_spin(settings.out);
 
-	attach_label(page, "Mixer device: ", 0, 0);
+	attach_label(page, "Mixer device: ", device_entry, 0, 0);
 	gtk_table_attach_defaults(page, device_entry, 1, 6, 0, 1);
-	attach_label(page, "Head Phone via sysctl: ", 0, 1);
+	attach_label(page, "Head Phone via sysctl: ", phoneviasysctl_check, 0,
+	    1);
 	gtk_table_attach_defaults(page, phoneviasysctl_check, 1, 2, 1, 2);
-	attach_label(page, "Front Panel unit: ", 0, 2);
+	attach_label(page, "Front Panel unit: ", frontpanel_spin, 0, 2);
 	gtk_table_attach_defaults(page, frontpanel_spin, 1, 2, 2, 3);
-	attach_label(page, "Head Phone Unit: ", 2, 2);
+	attach_label(page, "Head Phone Unit: ", phonehead_spin, 2, 2);
 	gtk_table_attach_defaults(page, phonehead_spin, 3, 4, 2, 3);
-	attach_label(page, "Sound out Unit: ", 4, 2);
+	attach_label(page, "Sound out Unit: ", out_spin, 4, 2);
 	gtk_table_attach_defaults(page, out_spin, 5, 6, 2, 3);
 }
 
@@ -74,8 +86,8 @@ static const GtkAttachOptions stretch =
 static void
 fill_window_page(GtkTable *page)
 {
-	attach_label(page, "Window color: ", 0, 1);
 	color_sel = gtk_color_selection_new();
+	attach_label(page, "Window color: ", color_sel, 0, 1);
 	gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(color_sel),
 	    &settings.color);
 	gtk_table_attach(page, color_sel, 1, 6, 2, 3, stretch, stretch, 0, 0);
@@ -91,8 +103,8 @@ static const char font_shown[] = "tonvale-font-shown";
 static void
 fill_font_page(GtkTable *page)
 {
-	attach_label(page, "Font: ", 0, 5);
 	font_sel = gtk_font_selection_new();
+	attach_label(page, "Font: ", font_sel, 0, 5);
 	gtk_table_attach(page, font_sel, 1, 6, 5, 6, stretch, stretch, 0, 0);
 	gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
 	    settings.font);
@@ -117,7 +129,10 @@ new_button(const char *label, GtkWidget *container)
 
 // The pages ask for more height than the window's fixed 370 pixels leave,
 // so the row does not expand: the notebook gives up the difference and the
-// buttons keep their whole height instead of being cut off.
+// buttons keep their whole height instead of being cut off. Neither button
+// is the window's default, so that Return in a field, which a user presses
+// to end an edit, saves nothing: Return or Space on the focused button
+// presses it.
 static void
 add_buttons(GtkBox *vbox)
 {

@@ -64,12 +64,21 @@ trough_color()
 	return &trough;
 }
 
+void
+set_accessible_name(GtkWidget *widget, const char *name)
+{
+	atk_object_set_name(gtk_widget_get_accessible(widget), name);
+}
+
+// The frame around a slider shows its name, but GTK tells a screen reader
+// nothing of a frame's label for the widget inside it.
 GtkWidget *
-new_level_slider()
+new_level_slider(const char *name)
 {
 	GtkWidget *slider = gtk_hscale_new_with_range(0, 100, 1);
 	GtkScale *scale = GTK_SCALE(slider);
 
+	set_accessible_name(slider, name);
 	gtk_scale_set_digits(scale, 0);
 	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough_color());
 	gtk_scale_add_mark(scale, 0, GTK_POS_BOTTOM,

@@ -3,11 +3,16 @@
 
 #include "app/gtk.h"
 
+// Gives a widget the name a screen reader reads for it, where the screen
+// shows none of its own or shows it elsewhere; what is drawn stays as it is.
+void set_accessible_name(GtkWidget *widget, const char *name);
+
 // A horizontal level slider, 0 to 100 in whole steps, as the popup and the
 // Mixer window show it: marks for mute and full, the value at its left, and
 // a light trough. The up keys and the wheel's up raise the level, as the
-// right keys do.
-GtkWidget *new_level_slider();
+// right keys do. A screen reader reads it as name with the level as its
+// value.
+GtkWidget *new_level_slider(const char *name);
 
 // Sets a level slider to a level the program read, with handler held back,
 // so that nothing is written for a move the user did not make.

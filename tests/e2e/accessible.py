@@ -4,9 +4,10 @@ Usage: accessible.py PID
 
 One JSON object a line for each widget shown on the screen, parents
 before their children: its path of child indices from the application,
-its role and name, where it is on the screen, the text and the value it
-offers, and whether it is checked.  Lists and tables are left closed: a
-font list has hundreds of rows that no test reads.
+its role and name, the names of the labels it is labelled by, where it
+is on the screen, the text and the value it offers, and whether it is
+checked and whether it has the keyboard focus.  Lists and tables are
+left closed: a font list has hundreds of rows that no test reads.
 
 Runs under an interpreter that has pyatspi, which need not be the one
 running the tests.
@@ -19,7 +20,8 @@ import pyatspi
 from gi.repository import GLib
 
 CLOSED = ("list", "table", "tree table")
-STATES = {"checked": pyatspi.STATE_CHECKED}
+STATES = {"checked": pyatspi.STATE_CHECKED,
+	"focused": pyatspi.STATE_FOCUSED}
 
 
 def offered(accessible, query, read):
@@ -32,12 +34,19 @@ def offered(accessible, query, read):
 		return None
 
 
+def labels(accessible):
+	return [target.name for relation in accessible.getRelationSet()
+		if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+		for target in (relation.getTarget(index) for index in
+			range(relation.getNTargets()))]
+
+
 def describe(accessible, path):
 	states = accessible.getState()
 	box = offered(accessible, "queryComponent",
 		lambda c: c.getExtents(pyatspi.DESKTOP_COORDS))
 	return {"path": path, "role": accessible.getRoleName(),
-		"name": accessible.name,
+		"name": accessible.name, "labels": labels(accessible),
 		"box": None if box is None else [box.x, box.y, box.width,
 			box.height],
 		"text": offered(accessible, "queryText",

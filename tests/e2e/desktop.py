@@ -199,10 +199,11 @@ class Widget(Box):
 	"""A widget shown on the screen, as the accessibility bus tells it
 	(see accessible.py)."""
 
-	def __init__(self, path, role, name, box, text, value, states):
+	def __init__(self, path, role, name, labels, box, text, value,
+	    states):
 		super().__init__(*(box or (0, 0, 0, 0)))
 		self.path = path
-		self.role, self.name = role, name
+		self.role, self.name, self.labels = role, name, labels
 		self.text, self.value = text, value
 		self.states = states
 
@@ -215,6 +216,9 @@ class Widget(Box):
 
 	def checked(self):
 		return "checked" in self.states
+
+	def focused(self):
+		return "focused" in self.states
 
 
 def find(widgets, role, name=None, inside=None):
