@@ -14,15 +14,13 @@
 
 #include <ini.h>
 
-#include <string>
-
 #include "app/ini_lines.h"
 #include "app/replace_file.h"
 #include "app/text.h"
 
 // What the file gives while it is read; copied into settings at the end.
 struct config_values {
-	std::string version;
+	char version[sizeof settings.font]; // nothing reads it
 	char device[sizeof settings.device];
 	char font[sizeof settings.font];
 	int phonehead;
@@ -98,7 +96,7 @@ config_handler(void *user, const char *section, const char *name,
 		return store_text(values->font, sizeof values->font, name,
 		    value);
 	if (is_key(section, name, "glogal", "version"))
-		values->version = value;
+		copy_text(values->version, sizeof values->version, value);
 	else if (is_key(section, name, "mixer", "phonehead"))
 		values->phonehead = to_int(value);
 	else if (is_key(section, name, "mixer", "out"))

@@ -3,8 +3,6 @@
 #include <err.h>
 #include <keybinder.h>
 
-#include <string>
-
 #include "ui/volume.h"
 
 static void
@@ -63,7 +61,9 @@ on_grab_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
 void
 bind_volume_keys()
 {
-	std::string refused;
+	// Room for every name, each after ", ".
+	char refused[sizeof "XF86AudioRaiseVolume, " *
+	    G_N_ELEMENTS(volume_keys)] = "";
 	guint quiet;
 
 	keybinder_init();
@@ -73,11 +73,11 @@ bind_volume_keys()
 		key.taken = keybinder_bind(key.name, key.handler, NULL);
 		if (key.taken)
 			continue;
-		if (!refused.empty())
-			refused += ", ";
-		refused += key.name;
+		if (refused[0] != '\0')
+			g_strlcat(refused, ", ", sizeof refused);
+		g_strlcat(refused, key.name, sizeof refused);
 	}
 	g_log_remove_handler(NULL, quiet);
-	if (!refused.empty())
-		warnx("cannot grab %s", refused.c_str());
+	if (refused[0] != '\0')
+		warnx("cannot grab %s", refused);
 }

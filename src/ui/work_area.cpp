@@ -1,26 +1,29 @@
 #include "ui/work_area.h"
 
-#include <vector>
-
 // The values of a CARDINAL property of the root window: the 32 bits X
-// stores of each, which GDK hands out widened to a long. None where the
-// property is not set or is not made of 32-bit values.
-static std::vector<guint32>
-root_cardinals(GdkScreen *screen, const char *name)
+// stores of each, which GDK hands out widened to a long, in memory the
+// caller frees. None (NULL, *count 0) where the property is not set or is
+// not made of 32-bit values.
+static guint32 *
+root_cardinals(GdkScreen *screen, const char *name, size_t *count)
 {
-	std::vector<guint32> values;
+	guint32 *values = NULL;
 	GdkAtom type;
 	gint format, bytes;
 	guchar *data;
 
+	*count = 0;
 	if (!gdk_property_get(gdk_screen_get_root_window(screen),
 		gdk_atom_intern(name, FALSE),
 		gdk_atom_intern("CARDINAL", FALSE), 0, G_MAXLONG, FALSE, &type,
 		&format, &bytes, &data))
-		return values;
-	if (format == 32 && bytes > 0)
-		for (size_t i = 0; i < (size_t)bytes / sizeof(glong); i++)
-			values.push_back((guint32)((glong *)data)[i]);
+		return NULL;
+	if (format == 32 && bytes > 0) {
+		*count = (size_t)bytes / sizeof(glong);
+		values = g_new(guint32, *count);
+		for (size_t i = 0; i < *count; i++)
+			values[i] = (guint32)((glong *)data)[i];
+	}
 	g_free(data);
 	return values;
 }
@@ -29,15 +32,12 @@ root_cardinals(GdkScreen *screen, const char *name)
 // client may set these properties, so a current desktop without an area,
 // or an area that no screen coordinates hold, counts as no work area.
 static bool
-net_work_area(GdkScreen *screen, GdkRectangle *area)
+area_of_desktop(const guint32 *areas, size_t count, size_t desktop,
+    GdkRectangle *area)
 {
-	std::vector<guint32> current =
-	    root_cardinals(screen, "_NET_CURRENT_DESKTOP");
-	std::vector<guint32> areas = root_cardinals(screen, "_NET_WORKAREA");
-	size_t desktop = current.empty() ? 0 : current[0];
 	const guint32 *box;
 
-	if (desktop >= areas.size() / 4)
+	if (desktop >= count / 4)
 		return false;
 	box = &areas[4 * desktop];
 	if (box[0] > G_MAXINT || box[1] > G_MAXINT ||
@@ -48,6 +48,21 @@ net_work_area(GdkScreen *screen, GdkRectangle *area)
 	area->width = (gint)box[2];
 	area->height = (gint)box[3];
 	return true;
+}
+
+static bool
+net_work_area(GdkScreen *screen, GdkRectangle *area)
+{
+	size_t desktops, count;
+	guint32 *current =
+	    root_cardinals(screen, "_NET_CURRENT_DESKTOP", &desktops);
+	guint32 *areas = root_cardinals(screen, "_NET_WORKAREA", &count);
+	bool found =
+	    area_of_desktop(areas, count, desktops == 0 ? 0 : current[0], area);
+
+	g_free(current);
+	g_free(areas);
+	return found;
 }
 
 GdkRectangle
