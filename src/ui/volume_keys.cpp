@@ -5,24 +5,28 @@
 
 #include <string>
 
+#include "ui/osd.h"
 #include "ui/volume.h"
 
 static void
 on_raise_volume_key(const char *, void *)
 {
 	step_volume(1);
+	show_osd();
 }
 
 static void
 on_lower_volume_key(const char *, void *)
 {
 	step_volume(-1);
+	show_osd();
 }
 
 static void
 on_mute_key(const char *, void *)
 {
 	toggle_mute();
+	show_osd();
 }
 
 // taken: the grab succeeded, so the key is the program's.
