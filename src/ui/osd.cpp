@@ -50,9 +50,8 @@ osd_place(const GdkRectangle &area, bool known, const GdkRectangle *icon,
 	    area.y + area.height - bottom_gap - height / 2, width, height);
 }
 
-// The window manager may honour the place asked for or not; those tried
-// here take it. Without the icon's place, the monitor under the pointer
-// takes the display.
+// Without the icon's place, the monitor under the pointer takes the
+// display.
 static void
 place_osd()
 {

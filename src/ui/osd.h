@@ -1,6 +1,6 @@
 // The level display: a small window near the tray icon that tells the
-// level of "Volume" after a volume key or a turn of the wheel on the icon,
-// while the user looks elsewhere than at the popup.
+// level of "Volume" after a volume key, or the wheel or the middle button
+// on the icon, where no popup or Mixer window shows the level already.
 #ifndef TONVALE_UI_OSD_H
 #define TONVALE_UI_OSD_H
 
