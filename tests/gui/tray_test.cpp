@@ -604,10 +604,11 @@ TEST_F(running_tray, LevelDisplayForTheKeysAndTheIcon)
 			bool shown = osd_window != NULL &&
 			    gtk_widget_get_visible(osd_window);
 			ASSERT_EQ(shown, c.shows != NULL);
-			if (shown)
+			if (shown) {
 				EXPECT_STREQ(
 				    gtk_label_get_text(GTK_LABEL(osd_label)),
 				    c.shows);
+			}
 		}
 	});
 }
