@@ -1,6 +1,6 @@
 """Renders the pictures the README shows: the tray with the popup open, the
-Mixer window and the Settings window, and the popup again under a dark
-theme, from the staged program (make test or make run stages it) on the
+level display, the Mixer window and the Settings window, and the popup and
+the level display again under a dark theme, from the staged program (make test or make run stages it) on the
 end-to-end tests' desktop, with openbox and a tray dressed for the
 occasion.
 
@@ -41,6 +41,8 @@ channel cd 55 55
 """
 # The corner of the screen that holds the tray and the popup below it.
 POPUP_CROP = "440x250+584+0"
+# The same corner with the level display below the tray.
+OSD_CROP = "320x110+704+0"
 MIXER = "Tonvale - Mixer"
 SETTINGS = "Tonvale - Settings"
 
@@ -94,9 +96,22 @@ def take_popup(d, picture):
 	d.click(d.icon)
 
 
+def take_osd(d, picture):
+	"""The level display after a press of the raise key, while the
+	pointer is elsewhere."""
+	d.xdotool("mousemove", 100, 400)
+	d.key("XF86AudioRaiseVolume")
+	d.wait("level display", d.osd)
+	time.sleep(0.5)
+	d.run("import", "-window", "root", "-crop", OSD_CROP, picture,
+		check=True)
+	d.wait("level display gone", lambda: not d.osd())
+
+
 def take_all(d, out):
 	take_popup(d, os.path.join(out, "popup.png"))
 	time.sleep(0.5)
+	take_osd(d, os.path.join(out, "osd.png"))
 	take_window(d, "Mixer", MIXER, os.path.join(out, "mixer.png"))
 	# Closed, so that it does not cover the next one.
 	d.run("wmctrl", "-c", MIXER, check=True)
@@ -107,6 +122,8 @@ def take_all(d, out):
 
 def take_dark(d, out):
 	take_popup(d, os.path.join(out, "popup-dark.png"))
+	time.sleep(0.5)
+	take_osd(d, os.path.join(out, "osd-dark.png"))
 
 
 def main():
@@ -131,8 +148,8 @@ def main():
 			take(d, out)
 		finally:
 			d.stop()
-	print("wrote %s/popup.png %s/mixer.png %s/settings.png "
-		"%s/popup-dark.png" % ((out,) * 4))
+	print("wrote %s/popup.png %s/osd.png %s/mixer.png %s/settings.png "
+		"%s/popup-dark.png %s/osd-dark.png" % ((out,) * 6))
 
 
 main()

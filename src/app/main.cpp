@@ -11,22 +11,28 @@
 #include "ui/popup.h"
 #include "ui/tray.h"
 
-// The program's only options of its own; each ends the process before
-// anything else happens. Every other argument is left to GTK, which takes
-// out its own and leaves the rest unread.
+// The program's only options of its own: --help and --version end the
+// process before anything else happens, --no-osd turns the level display
+// off. Every other argument is left to GTK, which takes out its own and
+// leaves the rest unread.
 static void
-answer_own_options(int argc, char *argv[])
+read_own_options(int argc, char *argv[])
 {
 	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--no-osd") == 0)
+			no_osd = 1;
 		if (strcmp(argv[i], "--version") == 0) {
 			puts("tonvale " TONVALE_VERSION);
 			exit(0);
 		}
 		if (strcmp(argv[i], "--help") == 0) {
-			fputs("usage: tonvale [--help | --version] "
-			      "[GTK option ...]\n"
-			      "A volume control in the system tray; its "
-			      "settings are in ~/.tonvalerc.\n",
+			fputs(
+			    "usage: tonvale [--help | --version] [--no-osd] "
+			    "[GTK option ...]\n"
+			    "A volume control in the system tray; its "
+			    "settings are in ~/.tonvalerc.\n"
+			    "  --no-osd  show no level display for the volume "
+			    "keys and the wheel\n",
 			    stdout);
 			exit(0);
 		}
@@ -50,7 +56,7 @@ main(int argc, char *argv[])
 {
 	bool display_open;
 
-	answer_own_options(argc, argv);
+	read_own_options(argc, argv);
 	display_open = gtk_init_check(&argc, &argv);
 	if (display_open)
 		claim_or_leave();

@@ -40,6 +40,9 @@ GtkWidget *channel_sliders[100];
 GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
     *frontpanel_spin, *phonehead_spin, *out_spin, *color_sel, *font_sel;
 
+GtkWidget *osd_window, *osd_label, *osd_bar;
+int no_osd;
+
 GtkWidget *error_dialog;
 
 int cur_vol, cur_pcm;

@@ -40,6 +40,12 @@ extern GtkWidget *channel_sliders[100];
 extern GtkWidget *settings_window, *device_entry, *phoneviasysctl_check,
     *frontpanel_spin, *phonehead_spin, *out_spin, *color_sel, *font_sel;
 
+// The level display, built at its first showing: src/ui/osd.cpp.
+extern GtkWidget *osd_window, *osd_label, *osd_bar;
+
+// 1 when the command line turns the level display off: src/app/main.cpp.
+extern int no_osd;
+
 // The error dialog while one runs: src/ui/error_dialog.cpp.
 extern GtkWidget *error_dialog;
 

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "ui/error_dialog.h"
+#include "ui/osd.h"
 #include "ui/volume.h"
 #include "ui/volume_keys.h"
 #include "ui/widgets.h"
@@ -23,9 +24,11 @@ hide_popup(GtkWidget *popup)
 	popup_grabbed = 0;
 }
 
+// The popup shows the level itself, where the level display would stand.
 void
 show_popup(GtkWidget *popup)
 {
+	hide_osd();
 	place_popup(popup);
 	gtk_widget_show_all(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));

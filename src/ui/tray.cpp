@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "mixer/levels.h"
 #include "ui/mixer_window.h"
+#include "ui/osd.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
 #include "ui/volume.h"
@@ -42,16 +43,6 @@ set_tray_picture(GtkStatusIcon *icon, const tray_picture_role &picture)
 	}
 	gtk_status_icon_set_from_pixbuf(icon, pixbuf);
 	g_object_unref(pixbuf);
-}
-
-// One channel's part of the tooltip: "Volume 40%" or "Volume muted".
-static void
-describe_level(char *text, size_t size, const char *channel, int level)
-{
-	if (level == 0)
-		snprintf(text, size, "%s muted", channel);
-	else
-		snprintf(text, size, "%s %d%%", channel, level);
 }
 
 // The tooltip for the two levels: "Volume 40%, Master muted".
@@ -137,6 +128,9 @@ on_tray_scroll(GtkStatusIcon *, GdkEventScroll *event, gpointer)
 		step_volume(1);
 	else if (event->direction == GDK_SCROLL_DOWN)
 		step_volume(-1);
+	else
+		return TRUE;
+	show_osd();
 	return TRUE;
 }
 
@@ -146,6 +140,7 @@ on_tray_button_press(GtkStatusIcon *, GdkEventButton *event, gpointer)
 	if (event->button != 2 || event->type != GDK_BUTTON_PRESS)
 		return FALSE;
 	toggle_mute();
+	show_osd();
 	return TRUE;
 }
 

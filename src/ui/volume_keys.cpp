@@ -3,24 +3,28 @@
 #include <err.h>
 #include <keybinder.h>
 
+#include "ui/osd.h"
 #include "ui/volume.h"
 
 static void
 on_raise_volume_key(const char *, void *)
 {
 	step_volume(1);
+	show_osd();
 }
 
 static void
 on_lower_volume_key(const char *, void *)
 {
 	step_volume(-1);
+	show_osd();
 }
 
 static void
 on_mute_key(const char *, void *)
 {
 	toggle_mute();
+	show_osd();
 }
 
 // taken: the grab succeeded, so the key is the program's.

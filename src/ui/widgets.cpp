@@ -2,6 +2,7 @@
 
 #include <err.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <gdk/gdkkeysyms.h>
 
@@ -270,6 +271,15 @@ fit_child(GtkWidget *window)
 }
 
 void
+describe_level(char *text, size_t size, const char *channel, int level)
+{
+	if (level == 0)
+		snprintf(text, size, "%s muted", channel);
+	else
+		snprintf(text, size, "%s %d%%", channel, level);
+}
+
+void
 apply_font(const char *font_name)
 {
 	g_object_set(gtk_settings_get_default(), "gtk-font-name", font_name,
@@ -285,5 +295,10 @@ restyle_windows()
 		    &settings.color);
 	gtk_widget_modify_bg(popup_window, GTK_STATE_NORMAL, &settings.color);
 	paint_text(popup_window);
+	if (osd_window != NULL) {
+		gtk_widget_modify_bg(osd_window, GTK_STATE_NORMAL,
+		    &settings.color);
+		paint_text(osd_window);
+	}
 	apply_font(settings.font);
 }

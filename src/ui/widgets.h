@@ -47,6 +47,10 @@ void close_on_escape(GtkWidget *window);
 // buttons stay readable whatever the theme's own text colour.
 void paint_text(GtkWidget *window);
 
+// One channel's level as the tooltip and the level display tell it:
+// "Volume 40%" or, at 0, "Volume muted".
+void describe_level(char *text, size_t size, const char *channel, int level);
+
 // Makes font_name the default font of every widget of the process.
 void apply_font(const char *font_name);
 

@@ -9,6 +9,9 @@
 // that monitor, or the whole monitor where no window manager sets one.
 GdkRectangle work_area_at(GdkScreen *screen, gint x, gint y);
 
+// Whether the window manager tells the work area (_NET_WORKAREA).
+bool work_area_known(GdkScreen *screen);
+
 // The same for the monitor under the pointer.
 GdkRectangle work_area_at_pointer();
 

@@ -165,6 +165,19 @@ class Box:
 		return (self.x <= x < self.x + self.width and
 			self.y <= y < self.y + self.height)
 
+	def within(self, other):
+		"""Whether this box lies wholly inside other."""
+		return (other.x <= self.x and other.y <= self.y and
+			self.x + self.width <= other.x + other.width and
+			self.y + self.height <= other.y + other.height)
+
+	def meets(self, other):
+		"""Whether this box and other share a pixel."""
+		return (self.x < other.x + other.width and
+			other.x < self.x + self.width and
+			self.y < other.y + other.height and
+			other.y < self.y + self.height)
+
 
 class Window(Box):
 	"""A window of the tree."""
@@ -508,17 +521,18 @@ class Screen:
 
 
 class Desktop(Screen):
-	"""The program on a screen of its own.  state is the simulator's
-	state file but for its first lines, which send the log to
-	Desktop.log and watch the tray pictures.  With accessible, the
-	program's widgets can be read through the accessibility bus
-	(Desktop.widgets)."""
+	"""The program on a screen of its own, with args on its command
+	line.  state is the simulator's state file but for its first
+	lines, which send the log to Desktop.log and watch the tray
+	pictures.  With accessible, the program's widgets can be read
+	through the accessibility bus (Desktop.widgets)."""
 
 	def __init__(self, prefix, simkernel, state, window_manager=False,
-	    accessible=False, tray_edge="top"):
+	    accessible=False, tray_edge="top", args=()):
 		super().__init__(window_manager, accessible, tray_edge)
 		self.prefix = prefix
 		self.simkernel = simkernel
+		self.args = list(args)
 		self.pictures = os.path.join(prefix, "share", "tonvale",
 			"icons", "tray", "")
 		self.state_lines = state
@@ -552,8 +566,8 @@ class Desktop(Screen):
 		"""Starts the program, again once it has ended, and waits
 		for its icon in the tray."""
 		self.program = self.spawn("program",
-			[os.path.join(self.prefix, "bin", "tonvale")],
-			self.program_env())
+			[os.path.join(self.prefix, "bin", "tonvale")] +
+			self.args, self.program_env())
 		self.icon = self.wait("icon in the tray",
 			lambda: self.icon_of(self.program.pid))
 
@@ -561,16 +575,33 @@ class Desktop(Screen):
 		return self.env(LD_PRELOAD=os.path.join(self.simkernel,
 			"libsimkernel.so"), SIMKERNEL_STATE=self.state, **extra)
 
-	def shown(self, override_redirect):
-		"""The program's windows drawn outside the tray: menus are
-		override-redirect ("yes"), the popup and the other windows
-		are not ("no").  A menu grabs the input through an InputOnly
-		window before it is drawn."""
+	def drawn(self, override_redirect):
+		"""The program's windows drawn outside the tray: menus and
+		the level display are override-redirect ("yes"), the popup
+		and the other windows are not ("no").  A menu grabs the
+		input through an InputOnly window before it is drawn."""
 		want = {"Map State": "IsViewable", "Class": "InputOutput",
 			"Override Redirect State": override_redirect}
 		return [window for window in self.windows_of(self.program.pid)
 			if not window.inside(self.tray) and want.items() <=
 			self.attributes(window).items()]
+
+	def notifies(self, window):
+		return "_NET_WM_WINDOW_TYPE_NOTIFICATION" in self.run("xprop",
+			"-id", str(window.id), "_NET_WM_WINDOW_TYPE")
+
+	def shown(self, override_redirect):
+		"""The menus, or the popup and the other windows, shown; the
+		level display, which comes and goes by itself, is left
+		out."""
+		return [window for window in self.drawn(override_redirect)
+			if override_redirect == "no" or
+			not self.notifies(window)]
+
+	def osd(self):
+		"""The level display while it is shown, or None."""
+		return next((window for window in self.drawn("yes")
+			if self.notifies(window)), None)
 
 	def titled(self, title):
 		"""The program's windows of that title, mapped or not."""

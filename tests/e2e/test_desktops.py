@@ -1,6 +1,6 @@
-"""The popup and the windows of the installed program under window
-managers that BSD desktops run, and without one, with the tray at the top
-or the bottom of the screen, driven by real X events.
+"""The popup, the level display and the windows of the installed program
+under window managers that BSD desktops run, and without one, with the
+tray at the top or the bottom of the screen, driven by real X events.
 
 Usage: test_desktops.py PREFIX SIMKERNEL_DIR [unittest options]
 
@@ -38,19 +38,6 @@ DESKTOPS = [(window_manager, edge)
 	for edge in ("top", "bottom")]
 
 prefix = simkernel = None
-
-
-def inside(box, area):
-	return (area.x <= box.x and box.x + box.width <= area.x + area.width
-		and area.y <= box.y and
-		box.y + box.height <= area.y + area.height)
-
-
-def overlap(one, other):
-	return (one.x < other.x + other.width and
-		other.x < one.x + one.width and
-		one.y < other.y + other.height and
-		other.y < one.y + one.height)
 
 
 class DesktopsTest(unittest.TestCase):
@@ -94,9 +81,9 @@ class DesktopsTest(unittest.TestCase):
 		d = self.d
 		icon = d.now(d.icon)
 		area = self.work_area()
-		self.assertTrue(inside(popup, area), "%r outside %s" % (popup,
+		self.assertTrue(popup.within(area), "%r outside %s" % (popup,
 			vars(area)))
-		self.assertFalse(overlap(popup, icon), "%r over the icon %r" %
+		self.assertFalse(popup.meets(icon), "%r over the icon %r" %
 			(popup, icon))
 		self.assertTrue(popup.x <= icon.center()[0] < popup.x +
 			popup.width, "%r away from the pointer" % popup)
@@ -154,6 +141,25 @@ class DesktopsTest(unittest.TestCase):
 				self.popup_session(window_manager, edge)
 				self.d.stop()
 
+	def test_level_display(self):
+		"""Inside the work area and off the tray, where a volume key
+		brings it up."""
+		for window_manager, edge in DESKTOPS:
+			with self.subTest(window_manager=window_manager,
+			    edge=edge):
+				d = self.start(window_manager, edge)
+				d.wait("poll", lambda: "2.png" in
+					d.tray_pictures())
+				d.key("XF86AudioRaiseVolume")
+				osd = d.now(d.wait("level display", d.osd))
+				self.assertTrue(osd.within(self.work_area()),
+					"%r outside %s" % (osd,
+					vars(self.work_area())))
+				self.assertFalse(osd.meets(d.now(d.tray)),
+					"%r over the tray" % osd)
+				self.check_alive()
+				d.stop()
+
 	def window(self, title):
 		d = self.d
 		return d.wait(title, lambda: [window for window in
@@ -184,11 +190,11 @@ class DesktopsTest(unittest.TestCase):
 		frame = d.wait("Mixer framed", lambda: d.now(mixer).toplevel()
 			if d.now(mixer).toplevel().height <= area.height
 			else None)
-		self.assertTrue(inside(frame, SCREEN), frame)
+		self.assertTrue(frame.within(SCREEN), frame)
 		# icewm keeps a window's title above the work area where the
 		# frame is as high as the area.
 		if window_manager != "icewm":
-			self.assertTrue(inside(frame, area), "%r outside %s" % (
+			self.assertTrue(frame.within(area), "%r outside %s" % (
 				frame, vars(area)))
 		self.assertEqual(d.now(mixer).width, 300)
 		self.escape_closes(MIXER)

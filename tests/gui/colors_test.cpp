@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "gui.h"
 #include "ui/mixer_window.h"
+#include "ui/osd.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
 
@@ -161,6 +162,14 @@ TEST_P(colors, MixerTextStandsOut)
 	on_mixer(NULL, popup_window);
 	std::vector<text_on_window> all = texts(mixer_window);
 	EXPECT_EQ(all.size(), 6u) << testing::PrintToString(all);
+	EXPECT_EQ(unreadable(all), std::vector<text_on_window>{});
+}
+
+TEST_P(colors, OsdTextStandsOut)
+{
+	show_osd();
+	std::vector<text_on_window> all = texts(osd_window);
+	EXPECT_EQ(all.size(), 1u) << testing::PrintToString(all);
 	EXPECT_EQ(unreadable(all), std::vector<text_on_window>{});
 }
 

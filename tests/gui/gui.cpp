@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "mixer/channels.h"
 #include "mixer/levels.h"
+#include "ui/osd.h"
 #include "ui/popup.h"
 #include "ui/volume.h"
 #include "ui/widgets.h"
@@ -48,6 +49,10 @@ destroy(GtkWidget **widget)
 void
 reset_program_state()
 {
+	hide_osd();
+	destroy(&osd_window);
+	osd_label = osd_bar = NULL;
+	no_osd = 0;
 	destroy(&popup_window);
 	destroy(&mixer_window);
 	destroy(&settings_window);

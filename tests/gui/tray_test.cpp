@@ -8,6 +8,7 @@
 #include "gui.h"
 #include "mixer/channels.h"
 #include "mixer/levels.h"
+#include "ui/osd.h"
 #include "ui/popup.h"
 #include "ui/tray.h"
 #include "ui/volume.h"
@@ -567,6 +568,67 @@ TEST_F(running_tray, UserMovesKeepTheBalance)
 			act(c);
 			EXPECT_EQ(vol_writes(kernel), c.words);
 		}
+	});
+}
+
+// What the level display tells after each way the user moves vol from 40;
+// NULL where it stays away, as the level is in view already.
+struct osd_case {
+	user_action action;
+	const char *shows;
+};
+
+const osd_case osd_cases[] = {
+	{ wheel_up, "Volume 45%" },
+	{ wheel_down, "Volume 35%" },
+	{ raise_key, "Volume 45%" },
+	{ lower_key, "Volume 35%" },
+	{ mute_key_twice, "Volume 40%" },
+	{ middle_click_twice, "Volume 40%" },
+	{ popup_slider_to, NULL },
+	{ mixer_slider_to, NULL },
+};
+
+TEST_F(running_tray, LevelDisplayForTheKeysAndTheIcon)
+{
+	kernel.set("node /dev/mixer\nchannel vol 0 0\n");
+	run([] {
+		simulated_kernel kernel;
+		for (const auto &c : osd_cases) {
+			SCOPED_TRACE(
+			    testing::Message() << "action " << c.action);
+			kernel.set("node /dev/mixer\nchannel vol 40 40\n");
+			on_poll(tray_icon);
+			hide_osd();
+			act(move_case{ "40 40", c.action, 70, {} });
+			bool shown = osd_window != NULL &&
+			    gtk_widget_get_visible(osd_window);
+			ASSERT_EQ(shown, c.shows != NULL);
+			if (shown) {
+				EXPECT_STREQ(
+				    gtk_label_get_text(GTK_LABEL(osd_label)),
+				    c.shows);
+			}
+		}
+	});
+}
+
+// Neither while the popup is shown, which tells the level itself; the
+// popup coming up takes the display away.
+TEST_F(running_tray, NoLevelDisplayWithThePopup)
+{
+	kernel.set("node /dev/mixer\nchannel vol 40 40\n");
+	run([] {
+		show_popup(popup_window);
+		scroll(GDK_SCROLL_UP);
+		press_key("XF86AudioRaiseVolume");
+		EXPECT_EQ(osd_window, nullptr);
+		hide_popup(popup_window);
+		scroll(GDK_SCROLL_UP);
+		ASSERT_NE(osd_window, nullptr);
+		EXPECT_TRUE(gtk_widget_get_visible(osd_window));
+		show_popup(popup_window);
+		EXPECT_FALSE(gtk_widget_get_visible(osd_window));
 	});
 }
 

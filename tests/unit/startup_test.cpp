@@ -101,10 +101,12 @@ PrintTo(const option_case &c, std::ostream *out)
 	*out << c.name;
 }
 
-const std::string usage = "usage: tonvale [--help | --version] "
+const std::string usage = "usage: tonvale [--help | --version] [--no-osd] "
 			  "[GTK option ...]\n"
 			  "A volume control in the system tray; its settings "
-			  "are in ~/.tonvalerc.\n";
+			  "are in ~/.tonvalerc.\n"
+			  "  --no-osd  show no level display for the volume "
+			  "keys and the wheel\n";
 const std::string version = "tonvale " TONVALE_VERSION "\n";
 
 const option_case option_cases[] = {
