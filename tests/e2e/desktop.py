@@ -576,11 +576,12 @@ class Desktop(Screen):
 		tree = self.tree()
 		return [tree[int(wid)] for wid in ids if int(wid) in tree]
 
-	def choose(self, icon, item):
-		"""Picks an item of the icon's menu by the keyboard."""
+	def choose(self, icon, item, menu=MENU):
+		"""Picks an item of the icon's menu, whose items the keyboard
+		reaches in the order of menu, by the keyboard."""
 		self.click(icon, 3)
 		self.wait("menu", lambda: self.shown("yes"))
-		self.key(*["Down"] * (MENU.index(item) + 1), "Return")
+		self.key(*["Down"] * (menu.index(item) + 1), "Return")
 
 	def widgets(self):
 		"""The program's widgets shown on the screen."""
