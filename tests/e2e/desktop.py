@@ -590,6 +590,14 @@ class Desktop(Screen):
 		return [Widget(**json.loads(line))
 			for line in text.splitlines()]
 
+	def widgets_once(self, what, probe):
+		"""The widgets shown, once probe finds among them what it
+		looks for."""
+		def look():
+			widgets = self.widgets()
+			return widgets if probe(widgets) else None
+		return self.wait(what, look)
+
 	def tray_pictures(self, lines=None):
 		"""The tray pictures opened in lines of the device log, all
 		of them by default, in order."""

@@ -34,14 +34,6 @@ prefix = simkernel = None
 
 
 class OutputTest(unittest.TestCase):
-	def widgets(self, what, probe):
-		"""The widgets shown, once probe finds among them what it
-		looks for."""
-		def look():
-			widgets = self.d.widgets()
-			return widgets if probe(widgets) else None
-		return self.d.wait(what, look)
-
 	def choose_output(self, position):
 		"""Opens the menu by a right click and picks, by the keyboard,
 		the Output item and in its submenu the item at position, the
@@ -56,8 +48,9 @@ class OutputTest(unittest.TestCase):
 	def headphones_shown(self, on):
 		d = self.d
 		d.click(d.icon)
-		widgets = self.widgets("headphone button", lambda widgets: find(
-			widgets, "check box", "Head Phones enable"))
+		widgets = d.widgets_once("headphone button",
+			lambda widgets: find(widgets, "check box",
+			"Head Phones enable"))
 		self.assertEqual(find(widgets, "check box",
 			"Head Phones enable")[0].checked(), on)
 		d.click(d.icon)
@@ -89,8 +82,8 @@ class OutputTest(unittest.TestCase):
 
 		self.refuse(0)
 		self.choose_output(0)
-		widgets = self.widgets("error dialog", lambda widgets: find(
-			widgets, "alert"))
+		widgets = d.widgets_once("error dialog",
+			lambda widgets: find(widgets, "alert"))
 		alert = find(widgets, "alert")[0]
 		self.assertEqual([label.text for label in find(widgets,
 			"label", inside=alert)], [REFUSED])
