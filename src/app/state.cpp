@@ -31,6 +31,7 @@ configured_device()
 GtkStatusIcon *tray_icon;
 GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item, *separator_item,
     *exit_item;
+GtkWidget *output_item;
 
 GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
 

@@ -28,6 +28,10 @@ extern GtkStatusIcon *tray_icon;
 extern GtkWidget *tray_menu, *view_item, *mixer_item, *settings_item,
     *separator_item, *exit_item;
 
+// The "Output" item, with its submenu, while the menu offers one:
+// src/ui/output_menu.cpp.
+extern GtkWidget *output_item;
+
 // The volume popup: src/ui/popup.cpp.
 extern GtkWidget *popup_window, *vol_slider, *pcm_slider, *headphones_check;
 

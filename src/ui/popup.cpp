@@ -339,6 +339,24 @@ follow_default_unit()
 		    GTK_TOGGLE_BUTTON(headphones_check), default_unit == 1);
 }
 
+// Blocked: the kernel has the unit already, and the handler would write it
+// once more.
+void
+show_default_unit(int unit)
+{
+	gpointer handler = reinterpret_cast<gpointer>(on_headphones_clicked);
+
+	if (headphones_check == NULL ||
+	    (unit != settings.phonehead && unit != settings.out))
+		return;
+	g_signal_handlers_block_by_func(headphones_check, handler,
+	    headphones_check);
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(headphones_check),
+	    unit == settings.phonehead);
+	g_signal_handlers_unblock_by_func(headphones_check, handler,
+	    headphones_check);
+}
+
 void
 forget_popup_grab()
 {

@@ -30,6 +30,11 @@ void toggle_popup(GtkWidget *popup);
 // that changes its state, its handler writes the default unit.
 void follow_default_unit();
 
+// Shows on the check button, if there is one, a unit that the kernel has
+// just taken as its default: active for the headphone unit, inactive for
+// the output unit, as it was for any other. Writes nothing.
+void show_default_unit(int unit);
+
 // Forgets that the popup held its grab, as at start-up.
 void forget_popup_grab();
 

@@ -6,6 +6,7 @@
 #include "mixer/levels.h"
 #include "ui/mixer_window.h"
 #include "ui/osd.h"
+#include "ui/output_menu.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
 #include "ui/volume.h"
@@ -84,6 +85,7 @@ static void
 on_tray_popup_menu(GtkStatusIcon *icon, guint button, guint activate_time,
     gpointer menu)
 {
+	refresh_output_menu();
 	gtk_menu_popup(GTK_MENU(menu), NULL, NULL,
 	    gtk_status_icon_position_menu, icon, button, activate_time);
 }

@@ -611,11 +611,12 @@ class Desktop(Screen):
 		tree = self.tree()
 		return [tree[int(wid)] for wid in ids if int(wid) in tree]
 
-	def choose(self, icon, item):
-		"""Picks an item of the icon's menu by the keyboard."""
+	def choose(self, icon, item, menu=MENU):
+		"""Picks an item of the icon's menu, whose items the keyboard
+		reaches in the order of menu, by the keyboard."""
 		self.click(icon, 3)
 		self.wait("menu", lambda: self.shown("yes"))
-		self.key(*["Down"] * (MENU.index(item) + 1), "Return")
+		self.key(*["Down"] * (menu.index(item) + 1), "Return")
 
 	def widgets(self):
 		"""The program's widgets shown on the screen."""
@@ -623,6 +624,14 @@ class Desktop(Screen):
 			str(self.program.pid), check=True)
 		return [Widget(**json.loads(line))
 			for line in text.splitlines()]
+
+	def widgets_once(self, what, probe):
+		"""The widgets shown, once probe finds among them what it
+		looks for."""
+		def look():
+			widgets = self.widgets()
+			return widgets if probe(widgets) else None
+		return self.wait(what, look)
 
 	def tray_pictures(self, lines=None):
 		"""The tray pictures opened in lines of the device log, all

@@ -68,14 +68,6 @@ class SessionTest(unittest.TestCase):
 		return d.wait(title, lambda: [window for window in
 			d.titled(title) if d.viewable(window)])[0]
 
-	def widgets(self, what, probe):
-		"""The widgets shown, once probe finds among them what it
-		looks for."""
-		def look():
-			widgets = self.d.widgets()
-			return widgets if probe(widgets) else None
-		return self.d.wait(what, look)
-
 	def volume(self, widgets):
 		"""The value of the popup's "Volume" slider, if it is shown."""
 		for frame in find(widgets, "panel", "Volume"):
@@ -133,7 +125,7 @@ class SessionTest(unittest.TestCase):
 		d.under_simkernel("aumix", "-d", NODE, "-v", "80", "-w", "80")
 		d.wait("loud picture", lambda: "3.png" in d.tray_pictures(
 			d.log_lines()[seen:]), timeout=2)
-		self.widgets("Volume slider at 80",
+		d.widgets_once("Volume slider at 80",
 			lambda widgets: self.volume(widgets) == 80)
 		self.toggle_popup(False)
 
@@ -145,7 +137,7 @@ class SessionTest(unittest.TestCase):
 		d.choose(d.icon, "Mixer")
 		self.window(MIXER)
 		# A frame per channel, in device order.
-		widgets = self.widgets("Mixer channels", lambda widgets:
+		widgets = d.widgets_once("Mixer channels", lambda widgets:
 			len(self.channel_frames(widgets)) == 3)
 		self.assertEqual(self.channel_frames(widgets),
 			["vol", "pcm", "line"])
@@ -155,12 +147,12 @@ class SessionTest(unittest.TestCase):
 		d = self.d
 		d.choose(d.icon, "Settings")
 		self.window(SETTINGS)
-		widgets = self.widgets("Settings", lambda widgets: find(
+		widgets = d.widgets_once("Settings", lambda widgets: find(
 			widgets, "push button", "Save"))
 		d.click(beside(widgets, VIA_SYSCTL, "check box"))
 		d.click(beside(widgets, OUT_UNIT, "spin button"))
 		d.key("Up", "Up")
-		self.widgets("changed settings", self.settings_changed)
+		d.widgets_once("changed settings", self.settings_changed)
 		d.click(find(widgets, "push button", "Save")[0])
 		d.wait("saved settings", lambda: self.rcfile() == SAVED)
 		d.wait("Sound out Unit as default unit",
@@ -171,13 +163,14 @@ class SessionTest(unittest.TestCase):
 		d = self.d
 		popup = self.toggle_popup(True)
 		self.assertEqual(popup.size(), (280, 200))
-		widgets = self.widgets("headphone button", lambda widgets: find(
-			widgets, "check box", "Head Phones enable"))
+		widgets = d.widgets_once("headphone button",
+			lambda widgets: find(widgets, "check box",
+			"Head Phones enable"))
 		check = find(widgets, "check box", "Head Phones enable")[0]
 		self.assertFalse(check.checked())
 		d.click(check)
-		widgets = self.widgets("error dialog", lambda widgets: find(
-			widgets, "alert"))
+		widgets = d.widgets_once("error dialog",
+			lambda widgets: find(widgets, "alert"))
 		alert = find(widgets, "alert")[0]
 		self.assertEqual([label.text for label in find(widgets,
 			"label", inside=alert)], [REFUSED])

@@ -62,6 +62,7 @@ reset_program_state()
 		g_object_ref_sink(tray_menu);
 	GtkWidget *menu = tray_menu;
 	destroy(&tray_menu);
+	output_item = NULL;
 	if (menu != NULL)
 		g_object_unref(menu);
 	vol_slider = pcm_slider = headphones_check = NULL;

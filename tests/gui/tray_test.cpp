@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/state.h"
+#include "sndstat_cases.h"
 #include "test_support.h"
 #include "gui.h"
 #include "mixer/channels.h"
@@ -346,6 +347,235 @@ TEST_F(running_tray, TooltipAtStartUp)
 		gchar *tip = gtk_status_icon_get_tooltip_text(tray_icon);
 		EXPECT_STREQ(tip, "Volume muted, Master muted");
 		g_free(tip);
+	});
+}
+
+// The menu as a right click on the icon opens it.
+void
+open_menu()
+{
+	g_signal_emit_by_name(tray_icon, "popup-menu", 3, GDK_CURRENT_TIME);
+	settle();
+}
+
+void
+close_menu()
+{
+	gtk_menu_popdown(GTK_MENU(tray_menu));
+	settle();
+}
+
+const std::vector<std::string> plain_menu = { "View", "Mixer", "Settings", "--",
+	"Exit" };
+const std::vector<std::string> output_menu = { "View", "Mixer", "Output",
+	"Settings", "--", "Exit" };
+
+// The items of the Output submenu that are shown, the checked one marked
+// with a "*".
+std::vector<std::string>
+output_items()
+{
+	GtkWidget *submenu = gtk_menu_item_get_submenu(
+	    GTK_MENU_ITEM(output_item));
+	GList *items = gtk_container_get_children(GTK_CONTAINER(submenu));
+	std::vector<std::string> labels;
+
+	for (GList *l = items; l != NULL; l = l->next) {
+		GtkWidget *item = GTK_WIDGET(l->data);
+		if (!gtk_widget_get_visible(item))
+			continue;
+		labels.push_back(std::string(gtk_check_menu_item_get_active(
+						 GTK_CHECK_MENU_ITEM(item)) ?
+					 "* " :
+					 "") +
+		    gtk_label_get_text(
+			GTK_LABEL(gtk_bin_get_child(GTK_BIN(item)))));
+	}
+	g_list_free(items);
+	return labels;
+}
+
+// Chooses the shown item of that label, as a click on it does.
+void
+choose_output(const std::string &label)
+{
+	GtkWidget *submenu = gtk_menu_item_get_submenu(
+	    GTK_MENU_ITEM(output_item));
+	GList *items = gtk_container_get_children(GTK_CONTAINER(submenu));
+
+	for (GList *l = items; l != NULL; l = l->next) {
+		GtkWidget *child = gtk_bin_get_child(GTK_BIN(l->data));
+		if (gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
+		    label == gtk_label_get_text(GTK_LABEL(child)))
+			gtk_menu_item_activate(GTK_MENU_ITEM(l->data));
+	}
+	g_list_free(items);
+	settle();
+}
+
+// Each text of /dev/sndstat, with unit 0 the default: the Output item
+// only for two units or more, those that can play, unit 0 checked.
+const sndstat_case *shown_case;
+
+class running_tray_sndstat : public running_tray,
+			     public testing::WithParamInterface<sndstat_case> {
+};
+
+TEST_P(running_tray_sndstat, OutputItemShowsTheUnitsThatCanPlay)
+{
+	scratch_dir dir;
+
+	shown_case = &GetParam();
+	write_file(dir / "sndstat", GetParam().text);
+	kernel.set("unit 0\nsndstat-file " + dir / "sndstat" + "\n");
+	run([] {
+		std::vector<std::string> want = shown_case->labels;
+
+		open_menu();
+		if (want.size() < 2) {
+			EXPECT_EQ(menu_labels(), plain_menu);
+			return;
+		}
+		EXPECT_EQ(menu_labels(), output_menu);
+		want[0] = "* " + want[0];
+		EXPECT_EQ(output_items(), want);
+		close_menu();
+	});
+	// Building the menu only read the default unit.
+	for (const auto &call : kernel.calls()) {
+		if (call.rfind("sysctl", 0) == 0) {
+			EXPECT_EQ(call, "sysctl hw.snd.default_unit = 0");
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(, running_tray_sndstat,
+    testing::ValuesIn(sndstat_cases), case_name());
+
+// Units 0 and 1 can play, unit 2 only records; 1 is the headphone unit and
+// 0 the output unit.
+const std::string three_units = "node /dev/mixer0\npcm play/rec Speakers\n"
+				"node /dev/mixer1\npcm play Headphones\n"
+				"node /dev/mixer2\npcm rec Microphone\n";
+
+void
+switch_headphones(int phonehead, int out)
+{
+	settings.phoneviasysctl = 1;
+	settings.phonehead = phonehead;
+	settings.out = out;
+}
+
+bool
+headphones_on()
+{
+	return gtk_toggle_button_get_active(
+	    GTK_TOGGLE_BUTTON(headphones_check));
+}
+
+std::vector<std::string>
+sysctl_calls(const simulated_kernel &kernel)
+{
+	std::vector<std::string> calls;
+
+	for (const auto &call : kernel.calls()) {
+		if (call.rfind("sysctl", 0) == 0)
+			calls.push_back(call);
+	}
+	return calls;
+}
+
+// The unit is read when the menu opens and written once when chosen; the
+// check button follows without writing again.
+TEST_F(running_tray, ChosenOutputBecomesTheDefaultUnit)
+{
+	kernel.set("unit 0\n" + three_units);
+	switch_headphones(1, 0);
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("unit 0\n" + three_units);
+		open_menu();
+		EXPECT_EQ(output_items(),
+		    (std::vector<std::string>{ "* pcm0: Speakers",
+			"pcm1: Headphones" }));
+		choose_output("pcm1: Headphones");
+		EXPECT_TRUE(headphones_on());
+		open_menu();
+		EXPECT_EQ(output_items(),
+		    (std::vector<std::string>{ "pcm0: Speakers",
+			"* pcm1: Headphones" }));
+		choose_output("pcm0: Speakers");
+		EXPECT_FALSE(headphones_on());
+		EXPECT_EQ(sysctl_calls(kernel),
+		    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 0",
+			"sysctl hw.snd.default_unit 1 = 0",
+			"sysctl hw.snd.default_unit = 1",
+			"sysctl hw.snd.default_unit 0 = 1" }));
+	});
+}
+
+// A unit that is neither the headphone nor the output unit leaves the
+// check button as it was; choosing the checked item writes nothing.
+TEST_F(running_tray, OtherOutputLeavesTheCheckButton)
+{
+	kernel.set("unit 1\n" + three_units);
+	switch_headphones(1, 5);
+	run([] {
+		simulated_kernel kernel;
+		kernel.set("unit 1\n" + three_units);
+		ASSERT_TRUE(headphones_on());
+		open_menu();
+		choose_output("pcm1: Headphones");
+		open_menu();
+		choose_output("pcm0: Speakers");
+		EXPECT_TRUE(headphones_on());
+		EXPECT_EQ(sysctl_calls(kernel),
+		    (std::vector<std::string>{ "sysctl hw.snd.default_unit = 1",
+			"sysctl hw.snd.default_unit = 1",
+			"sysctl hw.snd.default_unit 0 = 1" }));
+	});
+}
+
+TEST_F(running_tray, RefusedOutputShowsTheDialog)
+{
+	kernel.set("unit 0\nunit-refuse 1 EINVAL\n" + three_units);
+	switch_headphones(1, 0);
+	run([] {
+		std::string text;
+		open_menu();
+		answer_error_dialog(&text);
+		testing::internal::CaptureStderr();
+		choose_output("pcm1: Headphones");
+		EXPECT_EQ(testing::internal::GetCapturedStderr(),
+		    "Sysctl hw.snd.default_unit: Invalid argument\n");
+		EXPECT_EQ(text, "Sysctl hw.snd.default_unit: Invalid argument");
+		EXPECT_FALSE(headphones_on());
+	});
+}
+
+// The kernel's unit can only record: no item is checked.
+TEST_F(running_tray, DefaultUnitNotListedChecksNoItem)
+{
+	kernel.set("unit 2\n" + three_units);
+	run([] {
+		open_menu();
+		EXPECT_EQ(output_items(),
+		    (std::vector<std::string>{ "pcm0: Speakers",
+			"pcm1: Headphones" }));
+		close_menu();
+	});
+}
+
+// Without the default unit there is nothing to choose, and no dialog for
+// a menu the user only opened.
+TEST_F(running_tray, UnreadableDefaultUnitLeavesTheOutputItemOut)
+{
+	kernel.set("unit 0\nunit-fail read EIO\n" + three_units);
+	run([] {
+		open_menu();
+		EXPECT_EQ(menu_labels(), plain_menu);
+		EXPECT_EQ(error_dialog, nullptr);
+		close_menu();
 	});
 }
 

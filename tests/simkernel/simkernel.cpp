@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +43,7 @@ using namespace simkernel;
 namespace {
 
 const char unit_name[] = "hw.snd.default_unit";
+const char sndstat_path[] = "/dev/sndstat";
 
 // What the last look at the state file found, to route opens cheaply.
 struct route_filter {
@@ -273,7 +275,7 @@ route_in(const route_filter &f, const char *path)
 {
 	if (!f.valid)
 		return route::pass;
-	if (looks_like_mixer(path))
+	if (looks_like_mixer(path) || strcmp(path, sndstat_path) == 0)
 		return route::simulate;
 	for (const auto &n : f.nodes) {
 		if (n == path)
@@ -432,6 +434,72 @@ node_flags(int flags)
 	return O_RDWR | (flags & (O_CLOEXEC | O_NONBLOCK));
 }
 
+// A descriptor that reads text: an unlinked file of its own, since a pipe
+// would hold no more than its buffer.
+int
+text_descriptor(const std::string &text, int flags)
+{
+	static std::atomic<unsigned> made{ 0 };
+	const char *dir = getenv("TMPDIR");
+	std::string path = std::string(dir && *dir ? dir : "/tmp") +
+	    "/simkernel-sndstat." + std::to_string(getpid()) + "." +
+	    std::to_string(made++);
+	int fd = raw_open(path.c_str(),
+	    O_RDWR | O_CREAT | O_EXCL | (flags & O_CLOEXEC), 0600);
+
+	if (fd < 0)
+		return -1;
+	unlink(path.c_str());
+	if (!write_all(fd, text) || lseek(fd, 0, SEEK_SET) != 0) {
+		raw_close(fd);
+		errno = EIO;
+		return -1;
+	}
+	return fd;
+}
+
+// /dev/sndstat as the state has it: the file sndstat-file names, else the
+// text of the pcm lines; without either it does not exist.
+int
+sndstat_descriptor(const kernel_state &state, int flags, int &error)
+{
+	std::string text;
+	int fd;
+
+	if (state.sndstat_fail) {
+		error = state.sndstat_fail;
+		return -1;
+	}
+	if (!state.sndstat_file.empty())
+		fd = raw_open(state.sndstat_file.c_str(),
+		    O_RDONLY | (flags & (O_CLOEXEC | O_NONBLOCK)));
+	else if (state.sndstat_text(text))
+		fd = text_descriptor(text, flags);
+	else
+		fd = -1, errno = ENOENT;
+	error = errno;
+	return fd;
+}
+
+// A node's stand-in descriptor, on /dev/null; true when the open changed
+// the state, which must then be saved.
+bool
+node_descriptor(kernel_state &state, const char *path, int flags, int &fd,
+    int &error)
+{
+	mixer_node *n = state.find_node(path);
+
+	fd = -1;
+	error = ENOENT;
+	if (n && n->failure("open")) {
+		error = n->failure("open");
+	} else if (n) {
+		fd = raw_open("/dev/null", node_flags(flags));
+		error = errno;
+	}
+	return fd >= 0 && n->busy_open();
+}
+
 // False when the state file has gone and the open must pass through.
 bool
 open_locked(const char *path, int flags, int &fd, int &error)
@@ -443,16 +511,9 @@ open_locked(const char *path, int flags, int &fd, int &error)
 	if (!file.is_open())
 		return false;
 	load_or_die(file, state);
-	mixer_node *n = state.find_node(path);
-	fd = -1;
-	error = ENOENT;
-	if (n && n->failure("open")) {
-		error = n->failure("open");
-	} else if (n) {
-		fd = raw_open("/dev/null", node_flags(flags));
-		error = errno;
-	}
-	if (fd >= 0 && n->busy_open())
+	if (strcmp(path, sndstat_path) == 0)
+		fd = sndstat_descriptor(state, flags, error);
+	else if (node_descriptor(state, path, flags, fd, error))
 		file.save(state);
 	append_log(state,
 	    std::string("open ") + path + " = " + outcome(fd, error));
@@ -784,7 +845,7 @@ write_unit(kernel_state &s, void *oldp, size_t *oldlenp, int value)
 	int error = !s.has_unit ? ENOENT : s.unit_fail_write;
 
 	if (!error)
-		error = s.refusal(value);
+		error = s.unit_write_error(value);
 	if (!error)
 		error = copy_out(s.unit, oldp, oldlenp);
 	if (error)

@@ -222,6 +222,38 @@ on_unit_refuse(parser &p, const word_list &w)
 }
 
 std::string
+on_pcm(parser &p, const word_list &w)
+{
+	mixer_node &n = p.state.nodes[p.node];
+
+	if (w[1] != "play" && w[1] != "rec" && w[1] != "play/rec" &&
+	    w[1] != "none")
+		return "pcm takes play, rec, play/rec or none";
+	if (node_unit(n.path) < 0)
+		return "node '" + n.path + "' has no unit number";
+	n.pcm_caps = w[1];
+	n.pcm_description = w[2];
+	for (size_t i = 3; i < w.size(); i++)
+		n.pcm_description += " " + w[i];
+	return "";
+}
+
+std::string
+on_sndstat_file(parser &p, const word_list &w)
+{
+	p.state.sndstat_file = w[1];
+	return "";
+}
+
+std::string
+on_sndstat_fail(parser &p, const word_list &w)
+{
+	if (!parse_errno(w[1], p.state.sndstat_fail))
+		return bad_errno(w[1]);
+	return "";
+}
+
+std::string
 on_busy_number(int &slot, const word_list &w, long low, long high)
 {
 	if (!parse_number(w[1], low, high, slot))
@@ -270,6 +302,9 @@ const keyword keywords[] = {
 	{ "unit", 1, 1, false, on_unit },
 	{ "unit-fail", 2, 2, false, on_unit_fail },
 	{ "unit-refuse", 2, 2, false, on_unit_refuse },
+	{ "pcm", 2, 64, true, on_pcm },
+	{ "sndstat-file", 1, 1, false, on_sndstat_file },
+	{ "sndstat-fail", 1, 1, false, on_sndstat_fail },
 };
 
 // A word starting with '#' comments out the rest of its line.
@@ -343,6 +378,15 @@ format_node(const mixer_node &n, std::string &out)
 	for (const auto &f : n.fails)
 		out += "fail " + f.first + " " + errno_name(f.second) + "\n";
 	format_busy(n, out);
+	if (!n.pcm_caps.empty())
+		out += "pcm " + n.pcm_caps + " " + n.pcm_description + "\n";
+}
+
+// FreeBSD's words for a unit's channels, as hw.snd.verbose 0 shows them.
+std::string
+sndstat_caps(const std::string &caps)
+{
+	return caps == "none" ? "mixer only" : caps;
 }
 
 } // namespace
@@ -407,6 +451,59 @@ kernel_state::refusal(int value) const
 			return r.second;
 	}
 	return 0;
+}
+
+int
+kernel_state::unit_write_error(int value) const
+{
+	bool listing = false;
+
+	if (int error = refusal(value))
+		return error;
+	for (const auto &n : nodes) {
+		if (n.pcm_caps.empty())
+			continue;
+		listing = true;
+		if (node_unit(n.path) == value && n.pcm_caps != "none")
+			return 0;
+	}
+	return listing ? EINVAL : 0;
+}
+
+bool
+kernel_state::sndstat_text(std::string &text) const
+{
+	std::map<int, const mixer_node *> units;
+
+	for (const auto &n : nodes) {
+		if (!n.pcm_caps.empty())
+			units[node_unit(n.path)] = &n;
+	}
+	if (units.empty())
+		return false;
+	text = "Installed devices:\n";
+	for (const auto &u : units) {
+		text += "pcm" + std::to_string(u.first) + ": <" +
+		    u.second->pcm_description + "> (" +
+		    sndstat_caps(u.second->pcm_caps) + ")";
+		if (has_unit && unit == u.first)
+			text += " default";
+		text += "\n";
+	}
+	text += "No devices installed from userspace.\n";
+	return true;
+}
+
+int
+node_unit(const std::string &path)
+{
+	size_t digits = path.find_last_not_of("0123456789") + 1;
+	int unit;
+
+	if (digits == path.size() ||
+	    !parse_number(path.substr(digits), 0, INT_MAX, unit))
+		return -1;
+	return unit;
 }
 
 int
@@ -512,6 +609,10 @@ format_state(const kernel_state &state)
 	for (const auto &r : state.unit_refuse)
 		out += "unit-refuse " + std::to_string(r.first) + " " +
 		    errno_name(r.second) + "\n";
+	if (!state.sndstat_file.empty())
+		out += "sndstat-file " + state.sndstat_file + "\n";
+	if (state.sndstat_fail)
+		out += "sndstat-fail " + errno_name(state.sndstat_fail) + "\n";
 	for (const auto &n : state.nodes)
 		format_node(n, out);
 	return out;

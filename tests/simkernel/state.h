@@ -36,6 +36,10 @@ struct mixer_node {
 	int busy = -1;
 	int busy_drop = 0;
 	int busy_opens = 0;
+	// The sound unit of the node in /dev/sndstat: empty caps without a
+	// pcm line, else "play", "rec", "play/rec" or "none".
+	std::string pcm_caps;
+	std::string pcm_description;
 
 	int devmask() const;
 	int failure(const std::string &key) const;
@@ -55,10 +59,22 @@ struct kernel_state {
 	int unit_fail_read = 0;
 	int unit_fail_write = 0;
 	std::vector<std::pair<int, int>> unit_refuse;
+	std::string sndstat_file;
+	int sndstat_fail = 0;
 
 	mixer_node *find_node(const std::string &path);
 	int refusal(int value) const;
+	// What a write of value to hw.snd.default_unit fails with, 0 if
+	// nothing: the refusals first, then, once the state lists units, a
+	// unit that does not exist or has no channel, as the kernel does.
+	int unit_write_error(int value) const;
+	// The text of /dev/sndstat built from the pcm lines; false without
+	// any.
+	bool sndstat_text(std::string &text) const;
 };
+
+// The unit number that a node's path ends in, or -1.
+int node_unit(const std::string &path);
 
 // Why a state could not be read; line is 0 for errors of the file itself.
 struct state_error {

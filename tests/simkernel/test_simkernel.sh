@@ -183,6 +183,41 @@ unit 2\nunit-fail write EPERM|4|-1 Operation not permitted| 4 = -1 EPERM|2
 |4|-1 No such file or directory| 4 = -1 ENOENT|absent
 EOF
 
+# /dev/sndstat: the units of the pcm lines, by the number their node's path
+# ends in, in FreeBSD's format; a file given verbatim; or none at all.
+# hw.snd.default_unit then takes only a unit that has channels.
+units="unit 1
+pcm play/rec Realtek ALC892 (Analog)
+node $tmp/mixer1
+pcm play NVIDIA (0x00a0) (HDMI/DP 8ch)
+node $tmp/mixer2
+pcm none Mixer only"
+reset <<<"$units"
+check "sndstat" "$(under cat /dev/sndstat)" "Installed devices:
+pcm0: <Realtek ALC892 (Analog)> (play/rec)
+pcm1: <NVIDIA (0x00a0) (HDMI/DP 8ch)> (play) default
+pcm2: <Mixer only> (mixer only)
+No devices installed from userspace."
+grep -qx "open /dev/sndstat = [0-9]*" "$log" || fail "sndstat open not logged"
+grep -qx "close /dev/sndstat [0-9]*" "$log" || fail "sndstat close not logged"
+check "aumix beside the units" "$(under aumix -d "$node" -q | grep vol)" \
+	"vol 75, 75"
+for write in "0|1|0" "2|-1 Invalid argument|1" "7|-1 Invalid argument|1"; do
+	IFS='|' read -r value out unit <<<"$write"
+	reset <<<"$units"
+	check "unit $value of the listed" "$(under "$probe" unit "$value")" "$out"
+	check "unit after $value" "$("$simctl" unit)" "$unit"
+done
+printf 'pcm0: <verbatim>\n\tno heading\n' >"$tmp/sndstat"
+reset <<<"sndstat-file $tmp/sndstat"
+check "verbatim sndstat" "$(under cat /dev/sndstat)" "$(cat "$tmp/sndstat")"
+for lines in "" "$units
+sndstat-fail EBUSY"; do
+	reset <<<"$lines"
+	! under cat /dev/sndstat 2>/dev/null || fail "sndstat read with '$lines'"
+done
+logged "open /dev/sndstat = -1 EBUSY"
+
 # Without a state file everything passes, sysctlbyname included.
 reset </dev/null
 for env in "SIMKERNEL_STATE=$tmp/missing" "-u SIMKERNEL_STATE"; do
