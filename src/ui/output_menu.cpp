@@ -29,16 +29,17 @@ on_output_toggled(GtkCheckMenuItem *item, gpointer unit)
 // default unit that is none of those listed. Each item is connected after
 // its state is set, so that building the menu writes nothing.
 static GtkWidget *
-build_output_submenu(const std::vector<sound_unit> &units)
+build_output_submenu(const sound_units &units)
 {
 	GtkWidget *menu = gtk_menu_new();
 	GtkWidget *none = gtk_radio_menu_item_new(NULL);
 
 	gtk_widget_set_no_show_all(none, TRUE);
 	gtk_menu_shell_append(GTK_MENU_SHELL(menu), none);
-	for (const auto &u : units) {
+	for (int i = 0; i < units.count; i++) {
+		const sound_unit &u = units.at[i];
 		// The kernel's descriptions are ASCII; a label must be UTF-8.
-		gchar *label = g_utf8_make_valid(u.label.c_str(), -1);
+		gchar *label = g_utf8_make_valid(u.label, -1);
 		GtkWidget *item =
 		    gtk_radio_menu_item_new_with_label_from_widget(
 			GTK_RADIO_MENU_ITEM(none), label);
@@ -56,13 +57,13 @@ build_output_submenu(const std::vector<sound_unit> &units)
 void
 refresh_output_menu()
 {
-	std::vector<sound_unit> units;
+	sound_units units;
 
 	if (output_item != NULL)
 		gtk_widget_destroy(output_item);
 	output_item = NULL;
-	units = read_sound_units();
-	if (units.size() < 2 || read_default_unit() < 0)
+	read_sound_units(&units);
+	if (units.count < 2 || read_default_unit() < 0)
 		return;
 	output_item = gtk_menu_item_new_with_label("Output");
 	gtk_menu_item_set_submenu(GTK_MENU_ITEM(output_item),

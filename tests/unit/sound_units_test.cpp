@@ -13,13 +13,18 @@ protected:
 	std::vector<std::string> labels()
 	{
 		std::vector<std::string> all;
+		::sound_units units;
 
-		for (const auto &u : read_sound_units()) {
-			EXPECT_EQ(u.label.rfind(
-				      "pcm" + std::to_string(u.unit) + ": ", 0),
+		read_sound_units(&units);
+		for (int i = 0; i < units.count; i++) {
+			const std::string label = units.at[i].label;
+			EXPECT_EQ(label.rfind("pcm" +
+					  std::to_string(units.at[i].unit) +
+					  ": ",
+				      0),
 			    0u)
-			    << u.label;
-			all.push_back(u.label);
+			    << label;
+			all.push_back(label);
 		}
 		return all;
 	}
