@@ -120,11 +120,22 @@ build_osd()
 	let_the_pointer_through(osd_window);
 }
 
+// The pointer is on the icon when the wheel turns there, and the icon's
+// tooltip, which tells the same level, would come up over the display: it
+// stays off while the display is shown.
+static void
+let_the_tooltip_show(bool show)
+{
+	if (tray_icon != NULL)
+		gtk_status_icon_set_has_tooltip(tray_icon, show);
+}
+
 static gboolean
 on_osd_time(gpointer)
 {
 	osd_timer = 0;
 	gtk_widget_hide(osd_window);
+	let_the_tooltip_show(true);
 	return FALSE;
 }
 
@@ -146,6 +157,7 @@ show_osd()
 	gtk_label_set_text(GTK_LABEL(osd_label), text);
 	gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(osd_bar), level / 100.0);
 	place_osd();
+	let_the_tooltip_show(false);
 	gtk_widget_show(osd_window);
 	if (osd_timer != 0)
 		g_source_remove(osd_timer);
@@ -158,6 +170,8 @@ hide_osd()
 	if (osd_timer != 0)
 		g_source_remove(osd_timer);
 	osd_timer = 0;
-	if (osd_window != NULL)
+	if (osd_window != NULL && gtk_widget_get_visible(osd_window)) {
 		gtk_widget_hide(osd_window);
+		let_the_tooltip_show(true);
+	}
 }

@@ -54,6 +54,19 @@ TEST_F(osd, TellsTheLevelOnTheDevice)
 		EXPECT_EQ(call.find("WRITE"), std::string::npos) << call;
 }
 
+// The wheel turns with the pointer on the icon, whose tooltip would come up
+// over the display: it is off while the display shows.
+TEST_F(osd, IconTooltipOffWhileShown)
+{
+	kernel.set("node /dev/mixer\nchannel vol 45 45\n");
+	tray_icon = gtk_status_icon_new();
+	gtk_status_icon_set_tooltip_text(tray_icon, "Volume 45%, Master 0%");
+	show_osd();
+	EXPECT_FALSE(gtk_status_icon_get_has_tooltip(tray_icon));
+	hide_osd();
+	EXPECT_TRUE(gtk_status_icon_get_has_tooltip(tray_icon));
+}
+
 TEST_F(osd, InTheFontChosenInSettings)
 {
 	kernel.set("node /dev/mixer\nchannel vol 45 45\n");
