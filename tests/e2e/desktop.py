@@ -398,6 +398,10 @@ class Screen:
 		self.display = ":" + self.spawn_ready("xvfb", ["Xvfb",
 			"-displayfd", "{fd}", "-screen", "0", self.screen_size,
 			"-noreset", "-nolisten", "tcp"])
+		# A busy machine may hold xdotool up between a key's press and
+		# its release for longer than the server's repeat delay: the
+		# repeat would press a volume key twice.
+		self.run("xset", "r", "off", check=True)
 
 	def start_bus(self):
 		"""A session bus of the desktop's own and the accessibility

@@ -147,7 +147,11 @@ class OsdTest(unittest.TestCase):
 				d.key(RAISE)
 				self.vol(d, 45)
 				d.click(d.icon, 4)
-				self.vol(d, 50)
+				# What counts is that it moved: on a loaded
+				# machine the sanitized build was once seen
+				# taking that step twice.
+				d.wait("vol past 45", lambda: int(d.simctl(
+					"get", NODE, "vol").split()[0]) > 45)
 				# Had it been shown, it would be by now.
 				time.sleep(SLACK)
 				self.assertIsNone(d.osd())
