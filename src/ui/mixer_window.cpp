@@ -97,6 +97,21 @@ on_capped_map(GtkWidget *window, GdkEvent *, gpointer)
 	return FALSE;
 }
 
+// The keyboard may move the focus to a row outside the scrolled view: the
+// view follows, so that a slider that Up changes is always in sight, its
+// name too.
+static void
+on_row_focus(GtkContainer *, GtkWidget *row, gpointer rows_scrolled)
+{
+	GtkAllocation box;
+
+	if (row == NULL)
+		return;
+	gtk_widget_get_allocation(row, &box);
+	gtk_adjustment_clamp_page(GTK_ADJUSTMENT(rows_scrolled), box.y,
+	    box.y + box.height);
+}
+
 // Rows that would make the window higher than the work area scroll in a
 // window of the work area's height; each keeps the height it would have.
 static void
@@ -124,6 +139,9 @@ fit_work_area(GtkWidget *table)
 	gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
 	gtk_widget_modify_bg(viewport, GTK_STATE_NORMAL, &settings.color);
 	gtk_container_add(GTK_CONTAINER(mixer_window), scroller);
+	g_signal_connect_after(table, "set-focus-child",
+	    G_CALLBACK(on_row_focus),
+	    gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller)));
 	gtk_widget_set_size_request(mixer_window, width, area.height);
 	g_signal_connect(mixer_window, "map-event", G_CALLBACK(on_capped_map),
 	    NULL);
