@@ -106,33 +106,50 @@ full_mark_width(GtkWidget *slider)
 // How GTK keeps a mark's label apart from the scale's end.
 static const gint mark_gap = 4;
 
+// The room that a slider keeps beyond the trough for its mark at 100.
+static const char mark_room[] = "tonvale-mark-room";
+
+static void (*hscale_style_set)(GtkWidget *, GtkStyle *);
 static void (*hscale_range_border)(GtkRange *, GtkBorder *);
 
 // GTK centres a mark's label under its tick but keeps it inside the
 // scale: a label wider than the room that the slider leaves beyond the
 // tick at 100 is pushed off its tick, against the frame. The trough ends
-// early enough for the label to stand centred, at any font.
+// early enough for the label to stand centred, at any font. The room is
+// measured when the font or the theme changes: GTK asks for the border
+// at every redraw.
 static void
-level_range_border(GtkRange *range, GtkBorder *border)
+level_style_set(GtkWidget *slider, GtkStyle *previous)
 {
-	GtkWidget *slider = GTK_WIDGET(range);
 	gint slider_length, trough_border, focus_width, focus_padding, beyond;
 
-	hscale_range_border(range, border);
+	hscale_style_set(slider, previous);
 	gtk_widget_style_get(slider, "slider-length", &slider_length,
 	    "trough-border", &trough_border, "focus-line-width", &focus_width,
 	    "focus-padding", &focus_padding, NULL);
 	beyond = slider_length / 2 + trough_border + focus_width +
 	    focus_padding;
-	border->right +=
-	    MAX(0, full_mark_width(slider) / 2 + mark_gap - beyond);
+	g_object_set_data(G_OBJECT(slider), mark_room,
+	    GINT_TO_POINTER(
+		MAX(0, full_mark_width(slider) / 2 + mark_gap - beyond)));
+}
+
+static void
+level_range_border(GtkRange *range, GtkBorder *border)
+{
+	hscale_range_border(range, border);
+	border->right += GPOINTER_TO_INT(
+	    g_object_get_data(G_OBJECT(range), mark_room));
 }
 
 static void
 init_level_scale_class(gpointer klass, gpointer)
 {
+	GtkWidgetClass *widget = GTK_WIDGET_CLASS(klass);
 	GtkRangeClass *range = GTK_RANGE_CLASS(klass);
 
+	hscale_style_set = widget->style_set;
+	widget->style_set = level_style_set;
 	hscale_range_border = range->get_range_border;
 	range->get_range_border = level_range_border;
 }

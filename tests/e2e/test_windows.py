@@ -37,6 +37,11 @@ SWITCHING = "[mixer]\nphoneviasysctl = 1\nphonehead = 1\nout = 0\n"
 BIG_FONT = "[window]\nfont = Sans 20\n"
 LOCALE = "he_IL.UTF-8"
 
+# How long a window may take to come up: the font selection of the
+# Settings window at 20 points, and the accessibility bus's look at a
+# program built with the sanitizers, take seconds.
+SLOW = 30.0
+
 prefix = simkernel = locales = None
 
 
@@ -83,7 +88,7 @@ class WindowsTest(unittest.TestCase):
 
 	def window(self, d, title):
 		return d.wait(title, lambda: [window for window in
-			d.titled(title) if d.viewable(window)])[0]
+			d.titled(title) if d.viewable(window)], SLOW)[0]
 
 	def test_right_to_left_and_big_font(self):
 		"""Under he_IL GTK lays the popup out from the right, and a
@@ -94,7 +99,7 @@ class WindowsTest(unittest.TestCase):
 			"LC_ALL": LOCALE, "LOCPATH": locales}, accessible=True))
 		d.click(d.icon)
 		widgets = d.wait("popup read", lambda: find(d.widgets(),
-			"slider", "Volume") and d.widgets())
+			"slider", "Volume") and d.widgets(), SLOW)
 		slider = find(widgets, "slider", "Volume")[0]
 		icons = find(widgets, "icon")
 		self.assertTrue(icons and all(icon.x > slider.x + slider.width
@@ -105,6 +110,7 @@ class WindowsTest(unittest.TestCase):
 		d.wait("Volume muted", lambda: d.simctl("get", NODE, "vol") ==
 			"0 0")
 		d.key("Escape")
+		d.wait("popup hidden", lambda: not d.shown("no"))
 		d.choose(d.icon, "Settings")
 		window = d.now(self.window(d, SETTINGS)).toplevel()
 		widgets = d.widgets()
@@ -126,31 +132,33 @@ class WindowsTest(unittest.TestCase):
 		window = self.window(d, MIXER)
 		d.focus(window)
 		d.key(*["Tab"] * (len(CHANNELS) - 1))
-		frame = d.now(window).toplevel()
 
-		def focused_slider():
+		def in_sight():
+			"""Whether the focused slider is the last one and lies
+			inside the window as the window now stands."""
+			shown = d.now(window)
 			focused = [widget for widget in d.widgets()
 				if widget.focused()]
 			return (focused and focused[0].name == CHANNELS[-1] and
-				focused[0])
-		slider = d.wait("focus on the last slider", focused_slider)
-		self.assertTrue(frame.contains(slider.x, slider.y) and
-			frame.contains(slider.x + slider.width - 1,
-			slider.y + slider.height - 1), (slider, frame))
+				shown.contains(focused[0].x, focused[0].y) and
+				shown.contains(focused[0].x + focused[0].width - 1,
+				focused[0].y + focused[0].height - 1))
+		d.wait("the last slider focused and in sight", in_sight, SLOW)
 		d.key("Escape")
 		d.wait("Mixer closed", lambda: not d.titled(MIXER))
 		d.click(d.icon)
 		check = d.wait("check button", lambda: find(d.widgets(),
-			"check box", "Head Phones enable"))[0]
+			"check box", "Head Phones enable"), SLOW)[0]
 		self.assertFalse(check.checked())
 		d.click(check)
 		d.wait("refused write", lambda: "sysctl hw.snd.default_unit 1 "
 			"= -1 EPERM" in d.log_lines())
+		d.wait("dialog", lambda: self.dialogs(d), SLOW)
 		d.key("Return")
 		d.wait("dialog closed", lambda: not self.dialogs(d))
 		d.choose(d.icon, "View")
 		check = d.wait("check button", lambda: find(d.widgets(),
-			"check box", "Head Phones enable"))[0]
+			"check box", "Head Phones enable"), SLOW)[0]
 		self.assertFalse(check.checked())
 		self.assertEqual(d.simctl("unit"), "0")
 

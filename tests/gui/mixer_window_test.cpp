@@ -376,6 +376,29 @@ TEST_F(mixer_window_test, FocusedRowScrollsIntoView)
 				    GTK_FRAME(gtk_widget_get_parent(focus))));
 		}
 	EXPECT_EQ(hidden, std::vector<std::string>{});
+	// The window manager's frame takes its height from the view later.
+	gtk_widget_grab_focus(channel_sliders[n - 1]);
+	settle();
+	gint w, h;
+	gtk_widget_get_size_request(mixer_window, &w, &h);
+	double page = gtk_adjustment_get_page_size(view);
+	gtk_widget_set_size_request(mixer_window, w, h - 30);
+	// The X server resizes the window, and GTK its view, a moment later.
+	for (int tries = 0;
+	     tries < 200 && gtk_adjustment_get_page_size(view) == page;
+	     tries++) {
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		g_usleep(5000);
+	}
+	ASSERT_LT(gtk_adjustment_get_page_size(view), page);
+	GtkWidget *last = gtk_widget_get_parent(
+	    gtk_window_get_focus(GTK_WINDOW(mixer_window)));
+	GtkAllocation row;
+	gtk_widget_get_allocation(last, &row);
+	EXPECT_LE(row.y + row.height,
+	    gtk_adjustment_get_value(view) +
+		gtk_adjustment_get_page_size(view));
 }
 
 // Pictures that cannot be loaded show GTK's missing-image picture, and
