@@ -112,6 +112,7 @@ Linux)
 			need libatk-adaptor
 			need libgail-common
 			need python3-pyatspi
+			need locales
 			need clang
 			need clang-format
 			need libclang-rt-14-dev

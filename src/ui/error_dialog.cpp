@@ -29,19 +29,49 @@ dialog_parent(GtkWindow *parent)
 	return NULL;
 }
 
+// The dialogs that run, the innermost first. A window manager without a
+// taskbar gives a minimised dialog no way back, and the same failure may
+// come again, at every click on the icon: one dialog says it once.
+static GSList *running_dialogs;
+
+static GtkWidget *
+running_dialog_saying(const char *text)
+{
+	for (GSList *l = running_dialogs; l != NULL; l = l->next) {
+		gchar *shown = NULL;
+		bool same;
+
+		g_object_get(l->data, "text", &shown, NULL);
+		same = g_strcmp0(shown, text) == 0;
+		g_free(shown);
+		if (same)
+			return GTK_WIDGET(l->data);
+	}
+	return NULL;
+}
+
 void
 run_error_dialog(GtkWindow *parent, const char *text)
 {
+	GtkWidget *running = running_dialog_saying(text);
+
 	parent = dialog_parent(parent);
+	if (running != NULL) {
+		gtk_window_present(GTK_WINDOW(running));
+		return;
+	}
 	error_dialog = gtk_message_dialog_new(parent,
 	    GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
 	    GTK_BUTTONS_CLOSE, "%s", text);
+	running_dialogs = g_slist_prepend(running_dialogs, error_dialog);
 	gtk_window_set_title(GTK_WINDOW(error_dialog), "Tonvale");
 	gtk_window_set_position(GTK_WINDOW(error_dialog),
 	    dialog_position(parent));
 	gtk_dialog_run(GTK_DIALOG(error_dialog));
-	gtk_widget_destroy(error_dialog);
-	error_dialog = NULL;
+	gtk_widget_destroy(GTK_WIDGET(running_dialogs->data));
+	running_dialogs = g_slist_delete_link(running_dialogs, running_dialogs);
+	error_dialog =
+	    running_dialogs != NULL ? GTK_WIDGET(running_dialogs->data) : NULL;
 }
 
 void

@@ -4,8 +4,9 @@
 #include "app/gtk.h"
 #include "mixer/device_check.h"
 
-// Shows text in a modal error dialog over parent until the user closes it.
-// The dialog is error_dialog while it runs.
+// Shows text in a modal error dialog over parent until the user closes it;
+// while a dialog with the same text runs, presents that one and returns at
+// once. The innermost dialog that runs is error_dialog.
 void run_error_dialog(GtkWindow *parent, const char *text);
 
 // Reports the failure of the default-unit call just made, from errno.

@@ -97,6 +97,34 @@ on_capped_map(GtkWidget *window, GdkEvent *, gpointer)
 	return FALSE;
 }
 
+// The row that holds the focus, whole in the scrolled view, so that a
+// slider that Up changes is always in sight, its name too.
+static void
+show_focused_row(GtkContainer *table, GtkAdjustment *rows_scrolled)
+{
+	GtkWidget *row = gtk_container_get_focus_child(table);
+	GtkAllocation box;
+
+	if (row == NULL)
+		return;
+	gtk_widget_get_allocation(row, &box);
+	gtk_adjustment_clamp_page(rows_scrolled, box.y, box.y + box.height);
+}
+
+// The keyboard may move the focus to a row outside the view.
+static void
+on_row_focus(GtkContainer *table, GtkWidget *, gpointer rows_scrolled)
+{
+	show_focused_row(table, GTK_ADJUSTMENT(rows_scrolled));
+}
+
+// The view shrinks once the window manager's frame is known.
+static void
+on_view_resized(GtkAdjustment *rows_scrolled, gpointer table)
+{
+	show_focused_row(GTK_CONTAINER(table), rows_scrolled);
+}
+
 // Rows that would make the window higher than the work area scroll in a
 // window of the work area's height; each keeps the height it would have.
 static void
@@ -104,6 +132,7 @@ fit_work_area(GtkWidget *table)
 {
 	GdkRectangle area = work_area_at_pointer();
 	GtkWidget *scroller, *viewport;
+	GtkAdjustment *rows_scrolled;
 	gint width, height;
 	guint border = gtk_container_get_border_width(
 	    GTK_CONTAINER(mixer_window));
@@ -124,6 +153,12 @@ fit_work_area(GtkWidget *table)
 	gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
 	gtk_widget_modify_bg(viewport, GTK_STATE_NORMAL, &settings.color);
 	gtk_container_add(GTK_CONTAINER(mixer_window), scroller);
+	rows_scrolled = gtk_scrolled_window_get_vadjustment(
+	    GTK_SCROLLED_WINDOW(scroller));
+	g_signal_connect_after(table, "set-focus-child",
+	    G_CALLBACK(on_row_focus), rows_scrolled);
+	g_signal_connect_object(rows_scrolled, "changed",
+	    G_CALLBACK(on_view_resized), table, (GConnectFlags)0);
 	gtk_widget_set_size_request(mixer_window, width, area.height);
 	g_signal_connect(mixer_window, "map-event", G_CALLBACK(on_capped_map),
 	    NULL);

@@ -175,16 +175,29 @@ on_popup_key_press(GtkWidget *, GdkEventKey *event, gpointer)
 }
 
 // GTK toggles the button before this runs, so the state is the new one,
-// also when the program set it from the kernel.
+// also when the program set it from the kernel. A write that fails leaves
+// the kernel's unit as it was, and the button shows that unit again, or,
+// when it cannot be read either, the state before the click. Blocked:
+// nothing is written for it.
 static void
-on_headphones_clicked(GtkButton *, gpointer)
+on_headphones_clicked(GtkButton *button, gpointer data)
 {
-	bool on = gtk_toggle_button_get_active(
-	    GTK_TOGGLE_BUTTON(headphones_check));
+	GtkToggleButton *check = GTK_TOGGLE_BUTTON(button);
+	bool on = gtk_toggle_button_get_active(check);
 	int unit = on ? settings.phonehead : settings.out;
 
-	if (set_default_unit(unit) < 0)
-		report_unit_write_error(GTK_WINDOW(popup_window));
+	if (set_default_unit(unit) == 0)
+		return;
+	report_unit_write_error(GTK_WINDOW(popup_window));
+	if (read_default_unit() == 0)
+		on = default_unit == 1;
+	else
+		on = !on;
+	g_signal_handlers_block_by_func(button, (gpointer)on_headphones_clicked,
+	    data);
+	gtk_toggle_button_set_active(check, on);
+	g_signal_handlers_unblock_by_func(button,
+	    (gpointer)on_headphones_clicked, data);
 }
 
 static void

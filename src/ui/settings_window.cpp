@@ -113,6 +113,15 @@ fill_font_page(GtkTable *page)
 	    g_free);
 }
 
+// 80 by 35 is the buttons' least size: a font that needs more makes them
+// bigger, at once when the font changes, rather than cut their labels off.
+static void
+on_button_size_request(GtkWidget *, GtkRequisition *size, gpointer)
+{
+	size->width = MAX(size->width, 80);
+	size->height = MAX(size->height, 35);
+}
+
 // Alignment 50 by 5: GTK limits both to 1, so the label sits in the lower
 // right corner of the button.
 static GtkWidget *
@@ -121,18 +130,17 @@ new_button(const char *label, GtkWidget *container)
 	GtkWidget *button = gtk_button_new_with_label(label);
 
 	gtk_button_set_alignment(GTK_BUTTON(button), 50.0, 5.0);
-	gtk_widget_set_size_request(button, 80, 35);
+	g_signal_connect_after(button, "size-request",
+	    G_CALLBACK(on_button_size_request), NULL);
 	gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_HALF);
 	gtk_fixed_put(GTK_FIXED(container), button, 50, 25);
 	return button;
 }
 
-// The pages ask for more height than the window's fixed 370 pixels leave,
-// so the row does not expand: the notebook gives up the difference and the
-// buttons keep their whole height instead of being cut off. Neither button
-// is the window's default, so that Return in a field, which a user presses
-// to end an edit, saves nothing: Return or Space on the focused button
-// presses it.
+// The row does not expand: what the window has beyond its content goes to
+// the notebook. Neither button is the window's default, so that Return in
+// a field, which a user presses to end an edit, saves nothing: Return or
+// Space on the focused button presses it.
 static void
 add_buttons(GtkBox *vbox)
 {
@@ -151,6 +159,17 @@ add_buttons(GtkBox *vbox)
 	    G_CALLBACK(gtk_widget_destroy), settings_window);
 }
 
+// The window's least size; the font chosen here may need more.
+static const gint least_width = 725, least_height = 370;
+
+// From the least size, so that a smaller font gives the room back.
+static void
+fit_settings_window()
+{
+	gtk_widget_set_size_request(settings_window, least_width, least_height);
+	fit_child(settings_window);
+}
+
 void
 on_settings(GtkMenuItem *, gpointer)
 {
@@ -160,7 +179,8 @@ on_settings(GtkMenuItem *, gpointer)
 		gtk_window_present(GTK_WINDOW(settings_window));
 		return;
 	}
-	settings_window = new_window("Tonvale - Settings", 10, 725, 370);
+	settings_window =
+	    new_window("Tonvale - Settings", 10, least_width, least_height);
 	// Only to know whether the window is open: a second one would take
 	// over the handles that Save reads.
 	g_signal_connect(settings_window, "destroy",
@@ -178,6 +198,7 @@ on_settings(GtkMenuItem *, gpointer)
 	fill_window_page(new_page(GTK_NOTEBOOK(notebook), window));
 	fill_font_page(new_page(GTK_NOTEBOOK(notebook), font));
 	add_buttons(GTK_BOX(vbox));
+	fit_settings_window();
 	gtk_widget_show_all(settings_window);
 }
 
@@ -324,6 +345,7 @@ save_settings(GtkButton *, gpointer)
 	if (write_settings() == -1)
 		report_save_error();
 	restyle_windows();
+	fit_settings_window();
 	if (set_default_unit(settings.out) < 0)
 		report_unit_write_error(GTK_WINDOW(settings_window));
 }

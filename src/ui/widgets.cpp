@@ -71,21 +71,200 @@ set_accessible_name(GtkWidget *widget, const char *name)
 	atk_object_set_name(gtk_widget_get_accessible(widget), name);
 }
 
+// The marks' texts, at 0 and at 100, and their hues on a light ground.
+static const struct {
+	double value;
+	const char *text;
+	GdkColor hue;
+} level_marks[] = {
+	{ 0, "Mute", { 0, 65535, 0, 0 } },
+	{ 100, "Hight", { 0, 0, 0, 65535 } },
+};
+
+static gchar *
+mark_markup(const char *text, const GdkColor &color)
+{
+	return g_markup_printf_escaped(
+	    "<span color='#%02X%02X%02X' size='small'>%s</span>",
+	    color.red >> 8, color.green >> 8, color.blue >> 8, text);
+}
+
+// The width of the mark at 100 as the slider draws it.
+static gint
+full_mark_width(GtkWidget *slider)
+{
+	PangoLayout *layout = gtk_widget_create_pango_layout(slider, NULL);
+	gchar *markup = mark_markup(level_marks[1].text, level_marks[1].hue);
+	PangoRectangle size;
+
+	pango_layout_set_markup(layout, markup, -1);
+	pango_layout_get_pixel_extents(layout, NULL, &size);
+	g_free(markup);
+	g_object_unref(layout);
+	return size.width;
+}
+
+// How GTK keeps a mark's label apart from the scale's end.
+static const gint mark_gap = 4;
+
+// The room that a slider keeps beyond the trough for its mark at 100.
+static const char mark_room[] = "tonvale-mark-room";
+
+static void (*hscale_style_set)(GtkWidget *, GtkStyle *);
+static void (*hscale_range_border)(GtkRange *, GtkBorder *);
+
+// GTK centres a mark's label under its tick but keeps it inside the
+// scale: a label wider than the room that the slider leaves beyond the
+// tick at 100 is pushed off its tick, against the frame. The trough ends
+// early enough for the label to stand centred, at any font. The room is
+// measured when the font or the theme changes: GTK asks for the border
+// at every redraw.
+static void
+level_style_set(GtkWidget *slider, GtkStyle *previous)
+{
+	gint slider_length, trough_border, focus_width, focus_padding, beyond;
+
+	hscale_style_set(slider, previous);
+	gtk_widget_style_get(slider, "slider-length", &slider_length,
+	    "trough-border", &trough_border, "focus-line-width", &focus_width,
+	    "focus-padding", &focus_padding, NULL);
+	beyond = slider_length / 2 + trough_border + focus_width +
+	    focus_padding;
+	g_object_set_data(G_OBJECT(slider), mark_room,
+	    GINT_TO_POINTER(
+		MAX(0, full_mark_width(slider) / 2 + mark_gap - beyond)));
+}
+
+static void
+level_range_border(GtkRange *range, GtkBorder *border)
+{
+	hscale_range_border(range, border);
+	border->right += GPOINTER_TO_INT(
+	    g_object_get_data(G_OBJECT(range), mark_room));
+}
+
+static void
+init_level_scale_class(gpointer klass, gpointer)
+{
+	GtkWidgetClass *widget = GTK_WIDGET_CLASS(klass);
+	GtkRangeClass *range = GTK_RANGE_CLASS(klass);
+
+	hscale_style_set = widget->style_set;
+	widget->style_set = level_style_set;
+	hscale_range_border = range->get_range_border;
+	range->get_range_border = level_range_border;
+}
+
+// A horizontal scale that makes room for its marks' labels.
+static GType
+level_scale_type()
+{
+	static GType type;
+
+	if (type == 0)
+		type = g_type_register_static_simple(GTK_TYPE_HSCALE,
+		    "TonvaleLevelScale", sizeof(GtkHScaleClass),
+		    init_level_scale_class, sizeof(GtkHScale), NULL,
+		    (GTypeFlags)0);
+	return type;
+}
+
+// The share of light in one sRGB channel, undoing its gamma.
+static double
+linear(guint16 channel)
+{
+	double c = channel / 65535.0;
+
+	return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+static double
+luminance(const GdkColor &color)
+{
+	return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) +
+	    0.0722 * linear(color.blue);
+}
+
+// (L1 + 0.05) / (L2 + 0.05) of the lighter and the darker colour's
+// relative luminance.
+static double
+contrast(const GdkColor &one, const GdkColor &other)
+{
+	double a = luminance(one), b = luminance(other);
+
+	return (MAX(a, b) + 0.05) / (MIN(a, b) + 0.05);
+}
+
+// Black or white, whichever has the higher contrast with the colour.
+static GdkColor
+text_color_on(const GdkColor &background)
+{
+	const GdkColor black = { 0, 0, 0, 0 };
+	const GdkColor white = { 0, 65535, 65535, 65535 };
+
+	return contrast(black, background) >= contrast(white, background) ?
+	    black :
+	    white;
+}
+
+static guint16
+blend(guint16 from, guint16 to, double share)
+{
+	return (guint16)lround(from + (to - from) * share);
+}
+
+// The contrast that a mark's small text needs at least: more would take
+// the hue out of it on a mid grey.
+static const double mark_contrast = 3.0;
+
+// The hue, mixed with as little of the text colour as gives it enough
+// contrast with the ground: lighter on a dark ground, darker on a light
+// one, so that a red mark stays red-ish and a blue one blue-ish.
+static GdkColor
+mark_color_on(const GdkColor &background, const GdkColor &hue)
+{
+	GdkColor text = text_color_on(background), mixed = hue;
+
+	for (int tenths = 1;
+	     tenths <= 10 && contrast(mixed, background) < mark_contrast;
+	     tenths++)
+		mixed = GdkColor{ 0, blend(hue.red, text.red, tenths / 10.0),
+			blend(hue.green, text.green, tenths / 10.0),
+			blend(hue.blue, text.blue, tenths / 10.0) };
+	return mixed;
+}
+
+// Marks at 0 and 100 in colours that stand out on the background.
+static void
+mark_ends(GtkScale *scale, const GdkColor &background)
+{
+	gtk_scale_clear_marks(scale);
+	for (const auto &mark : level_marks) {
+		gchar *markup =
+		    mark_markup(mark.text, mark_color_on(background, mark.hue));
+
+		gtk_scale_add_mark(scale, mark.value, GTK_POS_BOTTOM, markup);
+		g_free(markup);
+	}
+}
+
 // The frame around a slider shows its name, but GTK tells a screen reader
-// nothing of a frame's label for the widget inside it.
+// nothing of a frame's label for the widget inside it. A right-to-left
+// locale would turn the scale round, 0 at the right, with both marks drawn
+// at the left end: a level runs from left to right in every locale, as on
+// most desktops.
 GtkWidget *
 new_level_slider(const char *name)
 {
-	GtkWidget *slider = gtk_hscale_new_with_range(0, 100, 1);
+	GtkWidget *slider = GTK_WIDGET(g_object_new(level_scale_type(),
+	    "adjustment", gtk_adjustment_new(0, 0, 100, 1, 10, 0), NULL));
 	GtkScale *scale = GTK_SCALE(slider);
 
 	set_accessible_name(slider, name);
+	gtk_widget_set_direction(slider, GTK_TEXT_DIR_LTR);
 	gtk_scale_set_digits(scale, 0);
 	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough_color());
-	gtk_scale_add_mark(scale, 0, GTK_POS_BOTTOM,
-	    "<span color='Red' size='small'>Mute</span>");
-	gtk_scale_add_mark(scale, 100, GTK_POS_BOTTOM,
-	    "<span color='Blue' size='small'>Hight</span>");
+	mark_ends(scale, settings.color);
 	gtk_range_set_update_policy(GTK_RANGE(slider), GTK_UPDATE_CONTINUOUS);
 	gtk_scale_set_value_pos(scale, GTK_POS_LEFT);
 	g_signal_connect(slider, "move-slider", G_CALLBACK(on_level_move),
@@ -193,29 +372,6 @@ close_on_escape(GtkWidget *window)
 	    NULL);
 }
 
-// The share of light in one sRGB channel, undoing its gamma.
-static double
-linear(guint16 channel)
-{
-	double c = channel / 65535.0;
-
-	return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
-}
-
-// Black or white, whichever has the higher contrast ratio with the
-// colour: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
-static GdkColor
-text_color_on(const GdkColor &background)
-{
-	double light = 0.2126 * linear(background.red) +
-	    0.7152 * linear(background.green) +
-	    0.0722 * linear(background.blue);
-	bool black = (light + 0.05) / 0.05 >= 1.05 / (light + 0.05);
-	guint16 level = black ? 0 : 65535;
-
-	return GdkColor{ 0, level, level, level };
-}
-
 // Containers whose children lie on the window's colour: those that draw
 // no background of their own, and a scrolled window, whose viewport is to
 // be given the window's colour. Buttons, notebooks, entries and the like
@@ -237,6 +393,8 @@ paint_text_of(GtkWidget *widget, gpointer color)
 	if (GTK_IS_LABEL(widget) || GTK_IS_SCALE(widget))
 		gtk_widget_modify_fg(widget, GTK_STATE_NORMAL,
 		    (const GdkColor *)color);
+	if (GTK_IS_SCALE(widget))
+		mark_ends(GTK_SCALE(widget), settings.color);
 	if (lies_flat(widget))
 		gtk_container_forall(GTK_CONTAINER(widget), paint_text_of,
 		    color);

@@ -8,10 +8,11 @@
 void set_accessible_name(GtkWidget *widget, const char *name);
 
 // A horizontal level slider, 0 to 100 in whole steps, as the popup and the
-// Mixer window show it: marks for mute and full, the value at its left, and
-// a light trough. The up keys and the wheel's up raise the level, as the
-// right keys do. A screen reader reads it as name with the level as its
-// value.
+// Mixer window show it: marks for mute and full in colours that stand out
+// on settings.color, the value at its left, and a light trough. It runs
+// from left to right whatever the locale's direction. The up keys and the
+// wheel's up raise the level, as the right keys do. A screen reader reads it as
+// name with the level as its value.
 GtkWidget *new_level_slider(const char *name);
 
 // Sets a level slider to a level the program read, with handler held back,
@@ -43,8 +44,8 @@ void fit_child(GtkWidget *window);
 void close_on_escape(GtkWidget *window);
 
 // Gives the text that lies on the window's background, settings.color,
-// the colour that stands out on it: frame labels, slider values and check
-// buttons stay readable whatever the theme's own text colour.
+// the colour that stands out on it: frame labels, slider values, marks
+// and check buttons stay readable whatever the theme's own text colour.
 void paint_text(GtkWidget *window);
 
 // One channel's level as the tooltip and the level display tell it:

@@ -9,12 +9,14 @@
 
 #include "app/settings_file.h"
 #include "app/state.h"
+#include "app/text.h"
 #include "test_support.h"
 #include "gui.h"
 #include "ui/mixer_window.h"
 #include "ui/osd.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -174,6 +176,170 @@ TEST_P(colors, OsdTextStandsOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(stored, colors, testing::ValuesIn(color_cases),
+    case_name());
+
+// What a slider's marks look like on the screen: where the red-ish and the
+// blue-ish pixels lie across it, and the one of each that stands out most
+// on the background, which is the colour the glyphs are drawn in.
+struct mark_pixels {
+	int left = G_MAXINT, right = -1; // across the slider, from its left
+	GdkColor most{};
+	double ratio = 0;
+
+	void add(int x, const GdkColor &c, const GdkColor &background)
+	{
+		double r = contrast(c, background);
+
+		left = MIN(left, x);
+		right = MAX(right, x);
+		if (r > ratio) {
+			ratio = r;
+			most = c;
+		}
+	}
+	int centre() const { return (left + right) / 2; }
+};
+
+// A hue clearly more red, or blue, than anything else.
+bool
+leans(guint8 hue, guint8 other, guint8 third)
+{
+	return hue >= other + 48 && hue >= third + 48;
+}
+
+struct marks_seen {
+	mark_pixels mute, full;
+	int width;	     // the slider's
+	int zero, full_tick; // where the slider stands at 0 and at 100
+};
+
+int
+slider_centre_at(GtkWidget *slider, double level)
+{
+	gint start, end;
+
+	gtk_range_set_value(GTK_RANGE(slider), level);
+	settle();
+	gtk_range_get_slider_range(GTK_RANGE(slider), &start, &end);
+	return (start + end) / 2;
+}
+
+marks_seen
+look_at_marks(GtkWidget *slider)
+{
+	marks_seen seen;
+	GtkAllocation box;
+
+	seen.zero = slider_centre_at(slider, 0);
+	seen.full_tick = slider_centre_at(slider, 100);
+	slider_centre_at(slider, 50);
+	gdk_window_process_all_updates();
+	gdk_display_sync(gdk_display_get_default());
+	gtk_widget_get_allocation(slider, &box);
+	seen.width = box.width;
+	GdkPixbuf *shot = gdk_pixbuf_get_from_drawable(NULL,
+	    gtk_widget_get_window(slider), NULL, box.x, box.y, 0, 0, box.width,
+	    box.height);
+	const guint8 *pixels = gdk_pixbuf_get_pixels(shot);
+	int stride = gdk_pixbuf_get_rowstride(shot);
+	int step = gdk_pixbuf_get_n_channels(shot);
+	for (int y = 0; y < box.height; y++)
+		for (int x = 0; x < box.width; x++) {
+			const guint8 *p = pixels + y * stride + x * step;
+			GdkColor c = { 0, (guint16)(p[0] * 257),
+				(guint16)(p[1] * 257), (guint16)(p[2] * 257) };
+			if (leans(p[0], p[1], p[2]))
+				seen.mute.add(x, c, settings.color);
+			else if (leans(p[2], p[0], p[1]))
+				seen.full.add(x, c, settings.color);
+		}
+	g_object_unref(shot);
+	return seen;
+}
+
+struct marks_case {
+	const char *name;
+	const char *color;
+	const char *font;
+	GtkTextDirection direction; // the locale's
+	bool short_slider;	    // as some themes draw it
+};
+
+void
+PrintTo(const marks_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+const marks_case marks_cases[] = {
+	{ "White", "#FFFFFF", "Sans 8", GTK_TEXT_DIR_LTR, false },
+	{ "WhiteLargeFont", "#FFFFFF", "Sans 20", GTK_TEXT_DIR_LTR, false },
+	{ "ShortSliderTheme", "#FFFFFF", "Sans 8", GTK_TEXT_DIR_LTR, true },
+	{ "WhiteRightToLeft", "#FFFFFF", "Sans 8", GTK_TEXT_DIR_RTL, false },
+	{ "Black", "#000000", "Sans 20", GTK_TEXT_DIR_LTR, false },
+	{ "DarkSlate", "#2E3436", "Sans 20", GTK_TEXT_DIR_LTR, false },
+	{ "DarkSlateRightToLeft", "#2E3436", "Sans 20", GTK_TEXT_DIR_RTL,
+	    false },
+	{ "MidGrey", "#777777", "Sans 20", GTK_TEXT_DIR_LTR, false },
+	{ "Yellow", "#FCE94F", "Sans 20", GTK_TEXT_DIR_LTR, false },
+};
+
+class colors_marks : public testing::TestWithParam<marks_case> {
+protected:
+	void SetUp() override
+	{
+		reset_program_state();
+		ASSERT_TRUE(gdk_color_parse(GetParam().color, &settings.color));
+		copy_text(settings.font, sizeof settings.font, GetParam().font);
+		gtk_widget_set_default_direction(GetParam().direction);
+	}
+	void TearDown() override
+	{
+		gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+		apply_font("Sans 8");
+	}
+};
+
+// A theme's slider that leaves little room beyond its place at 100; only
+// the slider named so takes it.
+const char short_slider[] = "tonvale-short-slider";
+
+void
+define_short_slider()
+{
+	static bool defined;
+
+	if (!defined)
+		gtk_rc_parse_string("style \"short\" { GtkScale::slider-length "
+				    "= 10 }\nwidget \"*tonvale-short-slider\" "
+				    "style \"short\"\n");
+	defined = true;
+}
+
+// "Mute" stands centred under the slider's place at 0, at the left, and
+// "Hight" under its place at 100, whole, at the right, in every direction,
+// at any font and theme; each keeps its hue and stands out on the ground.
+TEST_P(colors_marks, ReadableAtTheirEnds)
+{
+	build_popup();
+	if (GetParam().short_slider) {
+		define_short_slider();
+		gtk_widget_set_name(vol_slider, short_slider);
+	}
+	gtk_widget_show_all(popup_window);
+	gtk_window_move(GTK_WINDOW(popup_window), 0, 0);
+	settle();
+	marks_seen seen = look_at_marks(vol_slider);
+	EXPECT_LT(seen.zero, seen.full_tick);
+	EXPECT_NEAR(seen.mute.centre(), seen.zero, 2);
+	EXPECT_NEAR(seen.full.centre(), seen.full_tick, 2);
+	EXPECT_LT(seen.mute.right, seen.full.left);
+	EXPECT_LT(seen.full.right, seen.width - 1);
+	EXPECT_GE(seen.mute.ratio, 3.0);
+	EXPECT_GE(seen.full.ratio, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, colors_marks, testing::ValuesIn(marks_cases),
     case_name());
 
 // A colour saved in the Settings window reaches the popup's text at once:

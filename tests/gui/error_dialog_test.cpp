@@ -115,4 +115,78 @@ TEST_F(error_dialog_test, PopupGoesBeforeItsDialogAndLeavesNoGrab)
 	EXPECT_FALSE(gdk_pointer_is_grabbed());
 }
 
+int
+dialogs_shown()
+{
+	GList *all = gtk_window_list_toplevels();
+	int n = 0;
+
+	for (GList *l = all; l != NULL; l = l->next)
+		if (GTK_IS_MESSAGE_DIALOG(l->data) &&
+		    gtk_widget_get_visible(GTK_WIDGET(l->data)))
+			n++;
+	g_list_free(all);
+	return n;
+}
+
+struct repeat_seen {
+	int dialogs = 0;
+	GtkWidget *first = NULL, *after = NULL;
+	std::string other; // what the other dialog said
+	int strays = 0;	   // second dialogs of the first kind
+};
+
+// Closes a second dialog of the first kind, which would wait for ever.
+gboolean
+close_stray(gpointer data)
+{
+	repeat_seen *seen = static_cast<repeat_seen *>(data);
+
+	if (error_dialog != NULL && error_dialog != seen->first &&
+	    seen->other.empty()) {
+		seen->strays++;
+		gtk_dialog_response(GTK_DIALOG(error_dialog),
+		    GTK_RESPONSE_CLOSE);
+	}
+	return TRUE;
+}
+
+// While the first dialog runs, minimised: the same failure again, from
+// the popup, which brings the running dialog back and opens no other;
+// then a different one, which has a dialog of its own.
+gboolean
+repeat(gpointer data)
+{
+	repeat_seen *seen = static_cast<repeat_seen *>(data);
+
+	if (error_dialog == NULL || !gtk_widget_get_mapped(error_dialog))
+		return TRUE;
+	seen->first = error_dialog;
+	gtk_window_iconify(GTK_WINDOW(error_dialog));
+	guint closer = g_timeout_add(200, close_stray, seen);
+	run_error_dialog(GTK_WINDOW(popup_window), "The device is gone.");
+	seen->dialogs = dialogs_shown();
+	seen->after = error_dialog;
+	g_source_remove(closer);
+	answer_error_dialog(&seen->other);
+	run_error_dialog(GTK_WINDOW(popup_window), "Something else.");
+	gtk_dialog_response(GTK_DIALOG(seen->first), GTK_RESPONSE_CLOSE);
+	return FALSE;
+}
+
+TEST_F(error_dialog_test, OneDialogOfAKindAtATime)
+{
+	repeat_seen seen;
+
+	g_timeout_add(20, repeat, &seen);
+	run_error_dialog(GTK_WINDOW(popup_window), "The device is gone.");
+	EXPECT_EQ(seen.strays, 0);
+	EXPECT_EQ(seen.dialogs, 1);
+	EXPECT_EQ(seen.after, seen.first);
+	EXPECT_EQ(seen.other, "Something else.");
+	EXPECT_EQ(error_dialog, nullptr);
+	settle();
+	EXPECT_EQ(dialogs_shown(), 0);
+}
+
 } // namespace

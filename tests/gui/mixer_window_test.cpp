@@ -341,6 +341,66 @@ TEST_P(mixer_height, CappedToTheWorkArea)
 INSTANTIATE_TEST_SUITE_P(, mixer_height, testing::ValuesIn(height_cases),
     case_name());
 
+// Tab and Shift+Tab through all 25 rows of a scrolled window: the view
+// follows the focus, showing the whole row of the focused slider.
+TEST_F(mixer_window_test, FocusedRowScrollsIntoView)
+{
+	std::string device = "node /dev/mixer\n";
+	for (const char *name : all_channels)
+		device += std::string("channel ") + name + " 0 0\n";
+	kernel.set(device);
+	open();
+	settle();
+	GtkWidget *scroller = gtk_bin_get_child(GTK_BIN(mixer_window));
+	ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scroller));
+	GtkAdjustment *view = gtk_scrolled_window_get_vadjustment(
+	    GTK_SCROLLED_WINDOW(scroller));
+	int n = (int)(sizeof all_channels / sizeof *all_channels);
+	std::vector<std::string> hidden;
+	for (GtkDirectionType way :
+	    { GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD })
+		for (int i = 0; i < n; i++) {
+			gtk_widget_child_focus(mixer_window, way);
+			settle();
+			GtkWidget *focus = gtk_window_get_focus(
+			    GTK_WINDOW(mixer_window));
+			ASSERT_TRUE(GTK_IS_SCALE(focus));
+			GtkAllocation row;
+			gtk_widget_get_allocation(gtk_widget_get_parent(focus),
+			    &row);
+			double top = gtk_adjustment_get_value(view);
+			double bottom = top +
+			    gtk_adjustment_get_page_size(view);
+			if (row.y < top || row.y + row.height > bottom)
+				hidden.push_back(gtk_frame_get_label(
+				    GTK_FRAME(gtk_widget_get_parent(focus))));
+		}
+	EXPECT_EQ(hidden, std::vector<std::string>{});
+	// The window manager's frame takes its height from the view later.
+	gtk_widget_grab_focus(channel_sliders[n - 1]);
+	settle();
+	gint w, h;
+	gtk_widget_get_size_request(mixer_window, &w, &h);
+	double page = gtk_adjustment_get_page_size(view);
+	gtk_widget_set_size_request(mixer_window, w, h - 30);
+	// The X server resizes the window, and GTK its view, a moment later.
+	for (int tries = 0;
+	     tries < 200 && gtk_adjustment_get_page_size(view) == page;
+	     tries++) {
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		g_usleep(5000);
+	}
+	ASSERT_LT(gtk_adjustment_get_page_size(view), page);
+	GtkWidget *last = gtk_widget_get_parent(
+	    gtk_window_get_focus(GTK_WINDOW(mixer_window)));
+	GtkAllocation row;
+	gtk_widget_get_allocation(last, &row);
+	EXPECT_LE(row.y + row.height,
+	    gtk_adjustment_get_value(view) +
+		gtk_adjustment_get_page_size(view));
+}
+
 // Pictures that cannot be loaded show GTK's missing-image picture, and
 // are named once, not at every opening.
 TEST_F(mixer_window_test, MissingPicturesNamedOnceAcrossOpenings)

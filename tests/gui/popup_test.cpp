@@ -263,6 +263,54 @@ TEST_F(popup, FailedWriteReportsThenShowsDialog)
 	EXPECT_EQ(error_dialog, nullptr);
 }
 
+// A write that fails leaves the button showing the unit the kernel has,
+// or, when it cannot be read either, the state before the click; nothing
+// is written for it.
+TEST_F(popup, FailedWriteShowsTheKernelsUnit)
+{
+	const struct {
+		const char *kernel;
+		bool before, after;
+		std::vector<std::string> calls;
+	} cases[] = {
+		{ "unit 0\nunit-refuse 2 EPERM\n", false, false,
+		    { "sysctl hw.snd.default_unit 2 = -1 EPERM",
+			"sysctl hw.snd.default_unit = 0" } },
+		{ "unit 1\nunit-refuse 3 EPERM\n", true, true,
+		    { "sysctl hw.snd.default_unit 3 = -1 EPERM",
+			"sysctl hw.snd.default_unit = 1" } },
+		// Another program moved the unit to 1 meanwhile.
+		{ "unit 1\nunit-refuse 2 EPERM\n", false, true,
+		    { "sysctl hw.snd.default_unit 2 = -1 EPERM",
+			"sysctl hw.snd.default_unit = 1" } },
+		{ "unit 0\nunit-fail write EIO\nunit-fail read EIO\n", false,
+		    false,
+		    { "sysctl hw.snd.default_unit 2 = -1 EIO",
+			"sysctl hw.snd.default_unit = -1 EIO" } },
+	};
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.kernel);
+		reset_program_state();
+		kernel.set("unit 0\n");
+		settings.phonehead = 2;
+		settings.out = 3;
+		build(1);
+		gtk_toggle_button_set_active(
+		    GTK_TOGGLE_BUTTON(headphones_check), c.before);
+		kernel.set(c.kernel);
+		std::string text;
+		answer_error_dialog(&text);
+		testing::internal::CaptureStderr();
+		gtk_button_clicked(GTK_BUTTON(headphones_check));
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(gtk_toggle_button_get_active(
+			      GTK_TOGGLE_BUTTON(headphones_check)),
+		    c.after);
+		EXPECT_EQ(kernel.calls(), c.calls);
+	}
+}
+
 // The popup as a left click on the icon shows it: once it is viewable, it
 // takes the pointer and the keyboard.
 void

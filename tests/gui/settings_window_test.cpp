@@ -11,6 +11,7 @@
 #include "gui.h"
 #include "ui/popup.h"
 #include "ui/settings_window.h"
+#include "ui/widgets.h"
 #include "ui/tray.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST_F(settings_window_test, ShowsTheSettings)
 	gint w, h;
 	gtk_widget_get_size_request(settings_window, &w, &h);
 	EXPECT_EQ(w, 725);
-	EXPECT_EQ(h, 370);
+	EXPECT_GE(h, 370);
 	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(device_entry)),
 	    "/dev/mixer3");
 	EXPECT_TRUE(gtk_toggle_button_get_active(
@@ -465,6 +466,87 @@ TEST_F(settings_window_test, OpeningTwicePresentsTheOpenWindow)
 	open();
 	EXPECT_EQ(settings_window, first);
 	EXPECT_EQ(device_entry, entry);
+}
+
+// Every widget of the window, the pages' too, whether shown or not.
+void
+all_widgets(GtkWidget *w, std::vector<GtkWidget *> *found)
+{
+	found->push_back(w);
+	if (GTK_IS_CONTAINER(w) && !GTK_IS_COLOR_SELECTION(w) &&
+	    !GTK_IS_FONT_SELECTION(w))
+		gtk_container_foreach(
+		    GTK_CONTAINER(w),
+		    [](GtkWidget *child, gpointer data) {
+			    all_widgets(child,
+				static_cast<std::vector<GtkWidget *> *>(data));
+		    },
+		    found);
+}
+
+// The widgets that are cut: given less room than they ask for, or placed
+// beyond the window's own room, on the page that shows them.
+std::vector<std::string>
+cut_widgets()
+{
+	GtkWidget *notebook = NULL;
+	std::vector<GtkWidget *> widgets;
+	std::vector<std::string> cut;
+	GtkAllocation window;
+
+	all_widgets(settings_window, &widgets);
+	for (GtkWidget *w : widgets)
+		if (GTK_IS_NOTEBOOK(w))
+			notebook = w;
+	gtk_widget_get_allocation(settings_window, &window);
+	for (int page = 0; page < 3; page++) {
+		gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
+		settle();
+		for (GtkWidget *w : widgets) {
+			if (!gtk_widget_get_mapped(w) || w == settings_window)
+				continue;
+			GtkRequisition need;
+			GtkAllocation box;
+			gtk_widget_get_child_requisition(w, &need);
+			gtk_widget_get_allocation(w, &box);
+			if (box.width < need.width ||
+			    box.height < need.height ||
+			    box.x + box.width > window.width ||
+			    box.y + box.height > window.height)
+				cut.push_back(G_OBJECT_TYPE_NAME(w));
+		}
+	}
+	return cut;
+}
+
+// A font bigger than the one the fixed size was made for grows the window
+// to what its fields and buttons need, whether it was chosen before the
+// window opened or saved in it; a smaller one gives the room back, down to
+// 725 by 370. At 16 points the window still fits the test's screen.
+TEST_F(settings_window_test, EveryFieldWholeAtAnyFont)
+{
+	for (const char *font : { "Sans 8", "Sans 16" }) {
+		SCOPED_TRACE(font);
+		apply_font(font);
+		open();
+		EXPECT_EQ(cut_widgets(), std::vector<std::string>{});
+		gtk_widget_destroy(settings_window);
+	}
+	open();
+	gint least_w, least_h, w, h;
+	gtk_widget_get_size_request(settings_window, &least_w, &least_h);
+	for (const char *font : { "Sans 8", "Sans 16", "Sans 8" }) {
+		SCOPED_TRACE(std::string("saved ") + font);
+		gtk_font_selection_set_font_name(GTK_FONT_SELECTION(font_sel),
+		    font);
+		click("Save");
+		settle();
+		EXPECT_EQ(cut_widgets(), std::vector<std::string>{});
+	}
+	gtk_widget_get_size_request(settings_window, &w, &h);
+	EXPECT_EQ(w, least_w);
+	EXPECT_EQ(h, least_h);
+	apply_font("Sans 8");
 }
 
 } // namespace
