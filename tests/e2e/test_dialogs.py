@@ -60,10 +60,19 @@ class DialogTest(unittest.TestCase):
 			d.titled("Tonvale") if d.viewable(window) and
 			titled(window)])[0]
 
-	def assertNear(self, dialog, centre):
-		x, y = dialog.center()
-		self.assertLessEqual(max(abs(x - centre[0]), abs(y - centre[1])),
-			FRAME, "%r not around %r" % (dialog, centre))
+	def assertNear(self, d, dialog, centre):
+		"""The dialog is, or comes within a moment, around centre.  It
+		is found in a tree read before it was viewable, and a window
+		manager may place it only as it maps it, so where it stands
+		is read again until it is there."""
+		def off(window):
+			x, y = window.center()
+			return max(abs(x - centre[0]), abs(y - centre[1]))
+		try:
+			d.wait("dialog placed", lambda: off(d.now(dialog)) <=
+				FRAME)
+		except AssertionError:
+			self.fail("%r not around %r" % (d.now(dialog), centre))
 
 	def popup_dialog(self, window_manager):
 		"""A failed read on a click on the icon: the dialog takes the
@@ -77,7 +86,8 @@ class DialogTest(unittest.TestCase):
 		d.start_program()
 		self.first_poll(d, seen)
 		d.click(d.icon)
-		self.assertNear(self.dialog(d), (SCREEN[0] // 2, SCREEN[1] // 2))
+		self.assertNear(d, self.dialog(d),
+			(SCREEN[0] // 2, SCREEN[1] // 2))
 
 	def settings_dialog(self, window_manager):
 		"""A failed write on Save: the dialog stands over the Settings
@@ -91,7 +101,7 @@ class DialogTest(unittest.TestCase):
 		widgets = d.wait("Save", lambda: find(d.widgets(),
 			"push button", "Save"))
 		d.click(widgets[0])
-		self.assertNear(self.dialog(d), d.now(window).center())
+		self.assertNear(d, self.dialog(d), d.now(window).center())
 
 	def test_dialogs(self):
 		for window_manager in (False, "openbox", "fluxbox", "icewm"):

@@ -91,15 +91,6 @@ release_all()
 	files_mutex().unlock();
 }
 
-// A child must not inherit a mutex locked by another thread, nor the
-// state file locked: spawning children open and close descriptors
-// before exec.
-__attribute__((constructor)) void
-guard_forks()
-{
-	pthread_atfork(hold_all, release_all, release_all);
-}
-
 // Never destroyed: interposed calls may come from other libraries'
 // destructors after ours would have run.
 route_filter &
@@ -129,6 +120,48 @@ using open_2_fn = int (*)(const char *, int);
 using openat_fn = int (*)(int, const char *, int, ...);
 using openat_2_fn = int (*)(int, const char *, int);
 using fopen_fn = FILE *(*)(const char *, const char *);
+using ioctl_fn = int (*)(int, unsigned long, ...);
+using close_fn = int (*)(int);
+
+// The libc functions that the interposers pass to.
+struct passes {
+	open_fn open = real<open_fn>("open");
+	open_fn open64 = real<open_fn>("open64");
+	open_2_fn open_2 = real<open_2_fn>("__open_2");
+	open_2_fn open64_2 = real<open_2_fn>("__open64_2");
+	openat_fn openat = real<openat_fn>("openat");
+	openat_fn openat64 = real<openat_fn>("openat64");
+	openat_2_fn openat_2 = real<openat_2_fn>("__openat_2");
+	openat_2_fn openat64_2 = real<openat_2_fn>("__openat64_2");
+	fopen_fn fopen = real<fopen_fn>("fopen");
+	fopen_fn fopen64 = real<fopen_fn>("fopen64");
+	ioctl_fn ioctl = real<ioctl_fn>("ioctl");
+	close_fn close = real<close_fn>("close");
+};
+
+// Looked up on first use, which may come from another library's
+// constructor before ours has run.
+const passes &
+libc()
+{
+	static const passes p;
+	return p;
+}
+
+// A child must not inherit a mutex locked by another thread, nor the
+// state file locked: spawning children open and close descriptors
+// before exec. Nor may it come while another thread is inside the first
+// use of a function-local static, for which it would wait for ever: the
+// ones that every call takes are made here, as the library loads, before
+// any thread runs.
+__attribute__((constructor)) void
+guard_forks()
+{
+	libc();
+	filter();
+	descriptors();
+	pthread_atfork(hold_all, release_all, release_all);
+}
 
 // Restores errno on scope exit, so routing leaves no trace in it.
 class keep_errno {
@@ -880,7 +913,7 @@ simulate_sysctl(kernel_state &s, const char *name, void *oldp, size_t *oldlenp,
 INTERPOSE int
 open(const char *path, int flags, ...)
 {
-	static auto pass_fn = real<open_fn>("open");
+	auto pass_fn = libc().open;
 	va_list ap;
 
 	va_start(ap, flags);
@@ -892,7 +925,7 @@ open(const char *path, int flags, ...)
 INTERPOSE int
 open64(const char *path, int flags, ...)
 {
-	static auto pass_fn = real<open_fn>("open64");
+	auto pass_fn = libc().open64;
 	va_list ap;
 
 	va_start(ap, flags);
@@ -904,7 +937,7 @@ open64(const char *path, int flags, ...)
 INTERPOSE int
 __open_2(const char *path, int flags)
 {
-	static auto pass_fn = real<open_2_fn>("__open_2");
+	auto pass_fn = libc().open_2;
 
 	return open_through(pass_fn, path, flags, path, flags);
 }
@@ -912,7 +945,7 @@ __open_2(const char *path, int flags)
 INTERPOSE int
 __open64_2(const char *path, int flags)
 {
-	static auto pass_fn = real<open_2_fn>("__open64_2");
+	auto pass_fn = libc().open64_2;
 
 	return open_through(pass_fn, path, flags, path, flags);
 }
@@ -920,7 +953,7 @@ __open64_2(const char *path, int flags)
 INTERPOSE int
 openat(int dirfd, const char *path, int flags, ...)
 {
-	static auto pass_fn = real<openat_fn>("openat");
+	auto pass_fn = libc().openat;
 	va_list ap;
 
 	va_start(ap, flags);
@@ -932,7 +965,7 @@ openat(int dirfd, const char *path, int flags, ...)
 INTERPOSE int
 openat64(int dirfd, const char *path, int flags, ...)
 {
-	static auto pass_fn = real<openat_fn>("openat64");
+	auto pass_fn = libc().openat64;
 	va_list ap;
 
 	va_start(ap, flags);
@@ -944,7 +977,7 @@ openat64(int dirfd, const char *path, int flags, ...)
 INTERPOSE int
 __openat_2(int dirfd, const char *path, int flags)
 {
-	static auto pass_fn = real<openat_2_fn>("__openat_2");
+	auto pass_fn = libc().openat_2;
 
 	return open_through(pass_fn, path, flags, dirfd, path, flags);
 }
@@ -952,7 +985,7 @@ __openat_2(int dirfd, const char *path, int flags)
 INTERPOSE int
 __openat64_2(int dirfd, const char *path, int flags)
 {
-	static auto pass_fn = real<openat_2_fn>("__openat64_2");
+	auto pass_fn = libc().openat64_2;
 
 	return open_through(pass_fn, path, flags, dirfd, path, flags);
 }
@@ -960,7 +993,7 @@ __openat64_2(int dirfd, const char *path, int flags)
 INTERPOSE FILE *
 fopen(const char *path, const char *mode)
 {
-	static auto pass_fn = real<fopen_fn>("fopen");
+	auto pass_fn = libc().fopen;
 
 	return intercept_fopen(pass_fn, path, mode);
 }
@@ -968,7 +1001,7 @@ fopen(const char *path, const char *mode)
 INTERPOSE FILE *
 fopen64(const char *path, const char *mode)
 {
-	static auto pass_fn = real<fopen_fn>("fopen64");
+	auto pass_fn = libc().fopen64;
 
 	return intercept_fopen(pass_fn, path, mode);
 }
@@ -976,7 +1009,7 @@ fopen64(const char *path, const char *mode)
 INTERPOSE int
 ioctl(int fd, unsigned long request, ...) IOCTL_NOEXCEPT
 {
-	static auto pass_fn = real<int (*)(int, unsigned long, ...)>("ioctl");
+	auto pass_fn = libc().ioctl;
 	std::string path;
 	va_list ap;
 
@@ -991,7 +1024,7 @@ ioctl(int fd, unsigned long request, ...) IOCTL_NOEXCEPT
 INTERPOSE int
 close(int fd)
 {
-	static auto pass_fn = real<int (*)(int)>("close");
+	auto pass_fn = libc().close;
 	std::string path;
 	bool ours = take_node(fd, path);
 	int rc = pass_fn ? pass_fn(fd) : missing();

@@ -36,10 +36,12 @@ fail()
 	exit 1
 }
 
+# Says what passed, so that a run that hangs shows where.
 check()
 {
 	[ "$2" = "$3" ] ||
 		fail "$1: expected '$3', got '$2'"
+	echo "ok: $1"
 }
 
 logged()
