@@ -17,6 +17,8 @@
 static int popup_grabbed;
 // Where the popup was last asked to go.
 static GdkRectangle popup_box;
+
+static GdkRectangle place_at_pointer(GtkWidget *popup, gint width, gint height);
 // 1 when the focus left the popup's window last because a grab was taken
 // or ended, not because the focus moved.
 static int focus_by_grab;
@@ -38,24 +40,33 @@ stop_grab_retry()
 	grab_retry = 0;
 }
 
-void
-hide_popup(GtkWidget *popup)
+// What counts as hidden, whoever took the popup off the screen.
+static void
+count_hidden()
 {
-	gtk_widget_hide(popup);
-	gtk_window_iconify(GTK_WINDOW(popup));
 	popup_visible = 0;
 	popup_grabbed = 0;
 	stop_grab_retry();
 }
 
-// Deiconified before it maps: a window mapped iconified would reach the
-// window manager as an icon first, and come up only at a second request.
+void
+hide_popup(GtkWidget *popup)
+{
+	gtk_widget_hide(popup);
+	gtk_window_iconify(GTK_WINDOW(popup));
+	count_hidden();
+}
+
+// Deiconified before it maps, so that it does not reach the window manager
+// as an icon first, and after, for a popup that the window manager
+// minimised, which is still mapped as far as GTK goes.
 void
 show_popup(GtkWidget *popup)
 {
 	place_popup(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
 	gtk_widget_show_all(popup);
+	gtk_window_deiconify(GTK_WINDOW(popup));
 	popup_visible = 1;
 }
 
@@ -163,22 +174,31 @@ on_popup_unrealize(GtkWidget *widget, gpointer)
 }
 
 // The window manager minimised the popup or took it off the screen for
-// show-desktop: it counts as hidden, so that the next click shows it, and
-// hiding it withdraws it, so that the window manager does not bring it back
-// uninvited. Its own hiding has set popup_visible to 0 before these come.
+// show-desktop: it counts as hidden, so that the next click shows it.
 static void
-hidden_by_window_manager(GtkWidget *popup)
+hidden_by_window_manager(GtkWidget *)
 {
-	if (popup_visible == 1)
-		hide_popup(popup);
+	count_hidden();
 }
 
 // A window manager may place a new window by a rule of its own all the
 // same (i3 makes room for borders it then leaves out); asked once more when
-// the popup has mapped, it moves it there.
+// the popup has mapped, it moves it there. A frame it adds (fvwm frames
+// every window) is placed whole.
+// A window manager that brings back by itself what it took off the
+// screen, as after show-desktop, finds the popup hidden and withdrawn.
 static gboolean
 on_popup_map(GtkWidget *widget, GdkEvent *, gpointer)
 {
+	GdkRectangle frame;
+
+	if (popup_visible != 1) {
+		hide_popup(widget);
+		return FALSE;
+	}
+	gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+	if (frame.width > popup_box.width || frame.height > popup_box.height)
+		popup_box = place_at_pointer(widget, frame.width, frame.height);
 	gtk_window_move(GTK_WINDOW(widget), popup_box.x, popup_box.y);
 	return FALSE;
 }
@@ -230,14 +250,19 @@ take_grab(GtkWidget *popup)
 
 // Where no try gets the grab, the popup goes by the focus alone: a click
 // elsewhere that takes the focus hides it, and Escape does while it has
-// the focus.
+// the focus, which it asks for, as a window manager need not give it.
 static gboolean
 on_grab_retry(gpointer popup)
 {
-	if (take_grab(GTK_WIDGET(popup)))
+	GtkWidget *widget = GTK_WIDGET(popup);
+
+	if (take_grab(widget))
 		popup_grabbed = 1;
 	else if (--grab_tries_left > 0)
 		return TRUE;
+	else
+		gtk_window_present_with_time(GTK_WINDOW(widget),
+		    gdk_x11_get_server_time(gtk_widget_get_window(widget)));
 	grab_retry = 0;
 	return FALSE;
 }
@@ -466,13 +491,11 @@ popup_place(const GdkRectangle &area, const GdkRectangle *icon,
 	return fit_into(box, area);
 }
 
-// The window manager may honour the place asked for or not; those tried
-// here take it.
-void
-place_popup(GtkWidget *popup)
+// Where a popup, or its frame, of that size goes for the pointer as it is.
+static GdkRectangle
+place_at_pointer(GtkWidget *popup, gint width, gint height)
 {
 	GdkScreen *screen;
-	GtkRequisition size;
 	GdkRectangle icon;
 	GtkOrientation panel = GTK_ORIENTATION_HORIZONTAL;
 	gint x, y;
@@ -480,12 +503,22 @@ place_popup(GtkWidget *popup)
 
 	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x, &y,
 	    NULL);
-	fit_child(popup);
-	gtk_widget_size_request(popup, &size);
 	beside = tray_icon != NULL &&
 	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);
-	popup_box = popup_place(work_area_at(screen, x, y),
-	    beside ? &icon : NULL, panel, x, y, size.width, size.height);
+	return popup_place(work_area_at(screen, x, y), beside ? &icon : NULL,
+	    panel, x, y, width, height);
+}
+
+// The window manager may honour the place asked for or not; those tried
+// here take it.
+void
+place_popup(GtkWidget *popup)
+{
+	GtkRequisition size;
+
+	fit_child(popup);
+	gtk_widget_size_request(popup, &size);
+	popup_box = place_at_pointer(popup, size.width, size.height);
 	gtk_window_move(GTK_WINDOW(popup), popup_box.x, popup_box.y);
 }
 

@@ -332,6 +332,12 @@ public:
 		    GDK_WINDOW_XID(gtk_widget_get_window(window)));
 		XSync(display, False);
 	}
+	void map(GtkWidget *window)
+	{
+		XMapWindow(display,
+		    GDK_WINDOW_XID(gtk_widget_get_window(window)));
+		XSync(display, False);
+	}
 
 private:
 	Display *display;
@@ -455,22 +461,33 @@ TEST_F(popup, KeyboardHeldByAnotherClientAtMapping)
 }
 
 // A window manager that minimises the popup, or hides it for show-desktop,
-// unmaps it: it counts as hidden, and one click shows it again.
+// unmaps it: it counts as hidden, and one click shows it again; mapped
+// again by the window manager alone, it goes.
 TEST_F(popup, UnmappedByTheWindowManagerCountsAsHidden)
 {
 	build(0);
-	show_popup();
 	other_client window_manager;
-	window_manager.unmap(popup_window);
-	gdk_display_sync(gdk_display_get_default());
-	settle();
-	EXPECT_EQ(popup_visible, 0);
-	EXPECT_FALSE(gtk_widget_get_visible(popup_window));
-	toggle_popup(popup_window);
-	EXPECT_EQ(popup_visible, 1);
-	EXPECT_TRUE(gtk_widget_get_visible(popup_window));
-	hide_popup(popup_window);
-	settle();
+	for (bool click : { true, false }) {
+		SCOPED_TRACE(click ? "click" : "mapped uninvited");
+		show_popup();
+		window_manager.unmap(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		EXPECT_EQ(popup_visible, 0);
+		if (click)
+			toggle_popup(popup_window);
+		else
+			window_manager.map(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		EXPECT_EQ(popup_visible, click ? 1 : 0);
+		EXPECT_EQ(
+		    gdk_window_is_viewable(gtk_widget_get_window(popup_window)),
+		    click);
+		hide_popup(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+	}
 }
 
 TEST_F(popup, CloseAndEscapeHideItAndItLivesOn)
