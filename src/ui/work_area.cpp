@@ -226,6 +226,14 @@ work_area_at(GdkScreen *screen, gint x, gint y)
 	return area;
 }
 
+bool
+work_area_known(GdkScreen *screen)
+{
+	GdkRectangle area;
+
+	return net_work_area(screen, &area);
+}
+
 GdkRectangle
 work_area_at_pointer()
 {
