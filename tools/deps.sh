@@ -100,6 +100,9 @@ Linux)
 			need openbox
 			need fluxbox
 			need icewm
+			need fvwm
+			need jwm
+			need i3-wm
 			need trayer
 			need xdotool
 			need xbindkeys

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <stdio.h>
 
+#include <gdk/gdkx.h>
+
 #include "app/state.h"
 #include "mixer/default_unit.h"
 #include "ui/error_dialog.h"
@@ -14,22 +16,58 @@
 
 // 1 while the popup holds the pointer and the keyboard.
 static int popup_grabbed;
+// Where the popup was last asked to go.
+static GdkRectangle popup_box;
+
+static GdkRectangle place_at_pointer(GtkWidget *popup, gint width, gint height);
+// 1 when the focus left the popup's window last because a grab was taken
+// or ended, not because the focus moved.
+static int focus_by_grab;
+// The timer that tries again for a grab the popup could not have at once,
+// and how many more times it tries.
+static guint grab_retry;
+static int grab_tries_left;
+
+// Another client may hold the keyboard or the pointer just as the popup
+// maps: five more tries over half a second, which hiding the popup ends.
+static const int grab_tries = 5;
+static const guint grab_retry_ms = 100;
+
+static void
+stop_grab_retry()
+{
+	if (grab_retry != 0)
+		g_source_remove(grab_retry);
+	grab_retry = 0;
+}
+
+// What counts as hidden, whoever took the popup off the screen.
+static void
+count_hidden()
+{
+	popup_visible = 0;
+	popup_grabbed = 0;
+	stop_grab_retry();
+}
 
 void
 hide_popup(GtkWidget *popup)
 {
 	gtk_widget_hide(popup);
 	gtk_window_iconify(GTK_WINDOW(popup));
-	popup_visible = 0;
-	popup_grabbed = 0;
+	count_hidden();
 }
 
 // The popup shows the level itself, where the level display would stand.
+// Deiconified before it maps, so that it does not reach the window manager
+// as an icon first, and after, for a popup that the window manager
+// minimised, which is still mapped as far as GTK goes.
 void
 show_popup(GtkWidget *popup)
 {
 	hide_osd();
 	place_popup(popup);
+	gtk_window_deiconify(GTK_WINDOW(popup));
 	gtk_widget_show_all(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
 	popup_visible = 1;
@@ -47,14 +85,142 @@ toggle_popup(GtkWidget *popup)
 		show_popup(popup);
 }
 
-// Taking the keyboard moves the focus to the popup, by way of a focus-out
-// when it had the focus already: only a loss of the focus that the popup
-// does not hold by its grab hides it.
+// A grab taken or ended, the popup's or another client's, moves the
+// keyboard by way of focus events that are no change of the focus: only a
+// real loss of the focus hides the popup, while it holds its grab too.
 static gboolean
 on_focus_out(GtkWidget *widget, GdkEventFocus *, gpointer)
 {
-	if (popup_grabbed != 1)
+	if (focus_by_grab != 1)
 		hide_popup(widget);
+	return FALSE;
+}
+
+// Whether a focus event of that detail leaves the window or its children
+// without the focus, as GDK counts it: not a move within the window, nor
+// one of the focus that follows the pointer.
+static bool
+leaves_window(int detail)
+{
+	return detail == NotifyAncestor || detail == NotifyVirtual ||
+	    detail == NotifyNonlinear || detail == NotifyNonlinearVirtual;
+}
+
+// GDK reports the focus events of a grab (mode NotifyGrab or NotifyUngrab)
+// as it reports a real change of the focus, and drops the real changes
+// made while a grab is in effect (NotifyWhileGrabbed). The mode is read
+// here from the X event, and a real loss under a grab goes on as a
+// focus-out all the same.
+static GdkFilterReturn
+on_popup_xevent(GdkXEvent *xevent, GdkEvent *event, gpointer popup)
+{
+	const XFocusChangeEvent *focus = &((XEvent *)xevent)->xfocus;
+
+	if (focus->type != FocusOut)
+		return GDK_FILTER_CONTINUE;
+	focus_by_grab = focus->mode == NotifyGrab ||
+	    focus->mode == NotifyUngrab;
+	if (focus->mode != NotifyWhileGrabbed || !leaves_window(focus->detail))
+		return GDK_FILTER_CONTINUE;
+	// GDK takes a reference of the window for the event.
+	event->focus_change.type = GDK_FOCUS_CHANGE;
+	event->focus_change.window = gtk_widget_get_window(GTK_WIDGET(popup));
+	event->focus_change.send_event = FALSE;
+	event->focus_change.in = FALSE;
+	return GDK_FILTER_TRANSLATE;
+}
+
+// A window manager need not give the popup the focus at all, and then
+// tells a move of the focus only in the root's _NET_ACTIVE_WINDOW: another
+// window made the active one takes the popup's place as well.
+static GdkFilterReturn
+on_root_xevent(GdkXEvent *xevent, GdkEvent *, gpointer popup)
+{
+	const XPropertyEvent *change = &((XEvent *)xevent)->xproperty;
+	GdkWindow *window = gtk_widget_get_window(GTK_WIDGET(popup));
+	GdkWindow *active;
+
+	if (change->type != PropertyNotify || popup_visible != 1 ||
+	    change->atom !=
+		gdk_x11_get_xatom_by_name_for_display(
+		    gdk_window_get_display(window), "_NET_ACTIVE_WINDOW"))
+		return GDK_FILTER_CONTINUE;
+	active = gdk_screen_get_active_window(gdk_window_get_screen(window));
+	if (active == NULL)
+		return GDK_FILTER_CONTINUE;
+	if (active != window)
+		hide_popup(GTK_WIDGET(popup));
+	g_object_unref(active);
+	return GDK_FILTER_CONTINUE;
+}
+
+static void
+on_popup_realize(GtkWidget *widget, gpointer)
+{
+	GdkWindow *root = gdk_screen_get_root_window(
+	    gtk_widget_get_screen(widget));
+
+	gdk_window_add_filter(gtk_widget_get_window(widget), on_popup_xevent,
+	    widget);
+	gdk_window_set_events(root,
+	    (GdkEventMask)(gdk_window_get_events(root) |
+		GDK_PROPERTY_CHANGE_MASK));
+	gdk_window_add_filter(root, on_root_xevent, widget);
+}
+
+static void
+on_popup_unrealize(GtkWidget *widget, gpointer)
+{
+	gdk_window_remove_filter(
+	    gdk_screen_get_root_window(gtk_widget_get_screen(widget)),
+	    on_root_xevent, widget);
+}
+
+// The window manager minimised the popup or took it off the screen for
+// show-desktop: it counts as hidden, so that the next click shows it.
+static void
+hidden_by_window_manager(GtkWidget *)
+{
+	count_hidden();
+}
+
+// A window manager may place a new window by a rule of its own all the
+// same (i3 makes room for borders it then leaves out); asked once more when
+// the popup has mapped, it moves it there. A frame it adds (fvwm frames
+// every window) is placed whole.
+// A window manager that brings back by itself what it took off the
+// screen, as after show-desktop, finds the popup hidden and withdrawn.
+static gboolean
+on_popup_map(GtkWidget *widget, GdkEvent *, gpointer)
+{
+	GdkRectangle frame;
+
+	if (popup_visible != 1) {
+		hide_popup(widget);
+		return FALSE;
+	}
+	gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+	if (frame.width > popup_box.width || frame.height > popup_box.height)
+		popup_box = place_at_pointer(widget, frame.width, frame.height);
+	gtk_window_move(GTK_WINDOW(widget), popup_box.x, popup_box.y);
+	return FALSE;
+}
+
+static gboolean
+on_popup_unmap(GtkWidget *widget, GdkEvent *, gpointer)
+{
+	hidden_by_window_manager(widget);
+	return FALSE;
+}
+
+// A window manager that keeps minimised windows mapped says so in the
+// window's state alone.
+static gboolean
+on_popup_window_state(GtkWidget *widget, GdkEventWindowState *event, gpointer)
+{
+	if (event->changed_mask & event->new_window_state &
+	    GDK_WINDOW_STATE_ICONIFIED)
+		hidden_by_window_manager(widget);
 	return FALSE;
 }
 
@@ -67,6 +233,43 @@ on_popup_delete(GtkWidget *widget, GdkEvent *, gpointer)
 	return TRUE;
 }
 
+// Takes the pointer and the keyboard for the popup: both, or neither.
+static bool
+take_grab(GtkWidget *popup)
+{
+	GdkWindow *window = gtk_widget_get_window(popup);
+	const GdkEventMask mask = (GdkEventMask)(GDK_BUTTON_PRESS_MASK |
+	    GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+
+	if (gdk_pointer_grab(window, TRUE, mask, NULL, NULL,
+		GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS)
+		return false;
+	if (gdk_keyboard_grab(window, TRUE, GDK_CURRENT_TIME) ==
+	    GDK_GRAB_SUCCESS)
+		return true;
+	gdk_pointer_ungrab(GDK_CURRENT_TIME);
+	return false;
+}
+
+// Where no try gets the grab, the popup goes by the focus alone: a click
+// elsewhere that takes the focus hides it, and Escape does while it has
+// the focus, which it asks for, as a window manager need not give it.
+static gboolean
+on_grab_retry(gpointer popup)
+{
+	GtkWidget *widget = GTK_WIDGET(popup);
+
+	if (take_grab(widget))
+		popup_grabbed = 1;
+	else if (--grab_tries_left > 0)
+		return TRUE;
+	else
+		gtk_window_present_with_time(GTK_WINDOW(widget),
+		    gdk_x11_get_server_time(gtk_widget_get_window(widget)));
+	grab_retry = 0;
+	return FALSE;
+}
+
 // A window manager need not give the popup the focus when it comes up, so
 // the focus alone cannot tell a click elsewhere. Like a menu, the popup
 // holds the pointer and the keyboard while it is shown, and a click outside
@@ -76,20 +279,14 @@ on_popup_delete(GtkWidget *widget, GdkEvent *, gpointer)
 static gboolean
 on_popup_visibility(GtkWidget *widget, GdkEventVisibility *, gpointer)
 {
-	GdkWindow *window = gtk_widget_get_window(widget);
-	const GdkEventMask mask = (GdkEventMask)(GDK_BUTTON_PRESS_MASK |
-	    GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-
-	if (popup_grabbed == 1)
+	if (popup_grabbed == 1 || grab_retry != 0)
 		return FALSE;
-	if (gdk_pointer_grab(window, TRUE, mask, NULL, NULL,
-		GDK_CURRENT_TIME) != GDK_GRAB_SUCCESS)
-		return FALSE;
-	if (gdk_keyboard_grab(window, TRUE, GDK_CURRENT_TIME) ==
-	    GDK_GRAB_SUCCESS)
+	if (take_grab(widget)) {
 		popup_grabbed = 1;
-	else
-		gdk_pointer_ungrab(GDK_CURRENT_TIME);
+		return FALSE;
+	}
+	grab_tries_left = grab_tries;
+	grab_retry = g_timeout_add(grab_retry_ms, on_grab_retry, widget);
 	return FALSE;
 }
 
@@ -204,9 +401,18 @@ static void
 set_up_window(GtkWindow *window)
 {
 	GtkWindowGroup *group;
+	GdkGeometry unused = {};
 
 	g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out),
 	    NULL);
+	g_signal_connect(window, "realize", G_CALLBACK(on_popup_realize), NULL);
+	g_signal_connect(window, "unrealize", G_CALLBACK(on_popup_unrealize),
+	    NULL);
+	g_signal_connect(window, "map-event", G_CALLBACK(on_popup_map), NULL);
+	g_signal_connect(window, "unmap-event", G_CALLBACK(on_popup_unmap),
+	    NULL);
+	g_signal_connect(window, "window-state-event",
+	    G_CALLBACK(on_popup_window_state), NULL);
 	g_signal_connect(window, "delete-event", G_CALLBACK(on_popup_delete),
 	    NULL);
 	gtk_widget_add_events(GTK_WIDGET(window), GDK_VISIBILITY_NOTIFY_MASK);
@@ -227,6 +433,10 @@ set_up_window(GtkWindow *window)
 	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
 	gtk_window_set_resizable(window, FALSE);
 	gtk_window_set_decorated(window, FALSE);
+	// What a window manager gives a menu: no frame, and the place the
+	// program asks for, which a user position hint makes its own.
+	gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+	gtk_window_set_geometry_hints(window, NULL, &unused, GDK_HINT_USER_POS);
 	// A title would reach the window manager, which may show it.
 	set_accessible_name(GTK_WIDGET(window), "Tonvale");
 	gtk_widget_set_size_request(GTK_WIDGET(window), 280, 200);
@@ -297,27 +507,35 @@ popup_place(const GdkRectangle &area, const GdkRectangle *icon,
 	return fit_into(box, area);
 }
 
-// The window manager may honour the place asked for or not; those tried
-// here take it.
-void
-place_popup(GtkWidget *popup)
+// Where a popup, or its frame, of that size goes for the pointer as it is.
+static GdkRectangle
+place_at_pointer(GtkWidget *popup, gint width, gint height)
 {
 	GdkScreen *screen;
-	GtkRequisition size;
-	GdkRectangle icon, box;
+	GdkRectangle icon;
 	GtkOrientation panel = GTK_ORIENTATION_HORIZONTAL;
 	gint x, y;
 	bool beside;
 
 	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x, &y,
 	    NULL);
-	fit_child(popup);
-	gtk_widget_size_request(popup, &size);
 	beside = tray_icon != NULL &&
 	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);
-	box = popup_place(work_area_at(screen, x, y), beside ? &icon : NULL,
-	    panel, x, y, size.width, size.height);
-	gtk_window_move(GTK_WINDOW(popup), box.x, box.y);
+	return popup_place(work_area_at(screen, x, y), beside ? &icon : NULL,
+	    panel, x, y, width, height);
+}
+
+// The window manager may honour the place asked for or not; those tried
+// here take it.
+void
+place_popup(GtkWidget *popup)
+{
+	GtkRequisition size;
+
+	fit_child(popup);
+	gtk_widget_size_request(popup, &size);
+	popup_box = place_at_pointer(popup, size.width, size.height);
+	gtk_window_move(GTK_WINDOW(popup), popup_box.x, popup_box.y);
 }
 
 // Setting the button from the kernel emits "clicked" when the state
@@ -374,4 +592,6 @@ void
 forget_popup_grab()
 {
 	popup_grabbed = 0;
+	focus_by_grab = 0;
+	stop_grab_retry();
 }

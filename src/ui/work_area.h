@@ -6,7 +6,8 @@
 
 // The part of the monitor holding the point (x, y) that panels leave to
 // windows: the window manager's _NET_WORKAREA of the current desktop within
-// that monitor, or the whole monitor where no window manager sets one.
+// that monitor or, where no window manager sets one, the monitor less the
+// edges that docks reserve with their struts.
 GdkRectangle work_area_at(GdkScreen *screen, gint x, gint y);
 
 // Whether the window manager tells the work area (_NET_WORKAREA).

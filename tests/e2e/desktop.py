@@ -67,6 +67,23 @@ WINDOW_MANAGERS = {
 		"session.screen0.toolbar.tools: clock\n"),
 	"icewm": (["icewm"], ".icewm/preferences",
 		"ShowTaskBar=0\nTaskBarEnableSystemTray=0\n"),
+	# The placement, focus and border styles of Debian's configuration,
+	# which places windows by itself; without its panel, which would
+	# cover the tray.
+	"fvwm": (["fvwm"], ".fvwm/config",
+		"Style * SloppyFocus, MouseFocusClickRaises\n"
+		"Style * MinOverlapPlacement, GrabFocusOff, !UsePPosition\n"
+		"Style * BorderWidth 5, HandleWidth 5, MWMButtons, FvwmBorder, "
+		"FirmBorder\n"
+		"Style * !Icon\n"),
+	# Debian's placement, without the tray that jwm brings.
+	"jwm": (["jwm"], ".jwmrc",
+		"<?xml version=\"1.0\"?>\n<JWM>\n"
+		"<FocusModel>click</FocusModel>\n</JWM>\n"),
+	# No bar of its own: trayer is the dock, which i3 keeps clear of
+	# windows without setting a work area.
+	"i3": (["i3"], ".config/i3/config",
+		"# i3 config file (v4)\nfont pango:monospace 8\n"),
 }
 
 # How long starting a process, or running a tool, may take.
@@ -419,22 +436,26 @@ class Screen:
 			self.run("xprop", "-root", "AT_SPI_BUS"), PATIENCE)
 
 	def start_window_manager(self):
-		"""Once the window manager has framed the tray, which was
-		there before it, it handles the windows that come later as
-		well."""
+		"""Once the window manager has taken in hand the tray, which
+		was there before it, it handles the windows that come later
+		as well."""
 		argv, name, text = WINDOW_MANAGERS[self.window_manager]
 		if name is not None:
 			settings = os.path.join(self.path("desktop"), name)
-			os.makedirs(os.path.dirname(settings))
+			os.makedirs(os.path.dirname(settings), exist_ok=True)
 			with open(settings, "w") as out:
 				out.write(text)
 		self.spawn(self.window_manager, argv, self.env())
-		wait_for("window manager", lambda: self.framed(self.tray),
+		wait_for("window manager", lambda: self.managed(self.tray),
 			PATIENCE)
 
-	def framed(self, window):
+	def managed(self, window):
+		"""Whether a window manager has framed the window or, as jwm
+		does with a dock, set its WM_STATE alone."""
 		found = self.tree().get(window.id)
-		return found is not None and found.parent is not None
+		return found is not None and (found.parent is not None or
+			"window state" in self.run("xprop", "-id",
+			str(window.id), "WM_STATE"))
 
 	def start_tray(self):
 		tray = self.spawn("trayer", ["trayer", "--edge", self.tray_edge,

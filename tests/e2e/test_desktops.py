@@ -5,11 +5,12 @@ tray at the top or the bottom of the screen, driven by real X events.
 Usage: test_desktops.py PREFIX SIMKERNEL_DIR [unittest options]
 
 PREFIX is the install prefix, SIMKERNEL_DIR the directory holding
-libsimkernel.so and simctl.  Needs Xvfb, openbox, fluxbox, icewm, trayer,
-xdotool, xwininfo, xprop and wmctrl.
+libsimkernel.so and simctl.  Needs Xvfb, openbox, fluxbox, icewm, fvwm,
+jwm, i3, trayer, xdotool, xwininfo, xprop and wmctrl.
 
 The tray reserves its edge of the screen, so that a window manager leaves
-it out of the work area; without one, the work area is the whole screen.
+it out of the work area; without one, and under i3, which sets no work
+area, the popup keeps clear of the tray's strut all the same.
 """
 
 import re
@@ -35,7 +36,11 @@ FAULTS = ("CRITICAL", "invalid", "WARNING")
 
 DESKTOPS = [(window_manager, edge)
 	for window_manager in (False, "openbox", "fluxbox", "icewm")
-	for edge in ("top", "bottom")]
+	for edge in ("top", "bottom")] + [("fvwm", "top"), ("jwm", "bottom"),
+	("i3", "top")]
+# Debian's fvwm styles frame every window but a notification or the
+# desktop's, whatever its hints ask; fvwm then places the frame.
+FRAMES_ALL = ("fvwm",)
 
 prefix = simkernel = None
 
@@ -77,23 +82,44 @@ class DesktopsTest(unittest.TestCase):
 	def level(self, channel):
 		return self.d.simctl("get", NODE, channel)
 
-	def check_placement(self, edge, popup):
+	def check_placement(self, window_manager, edge, popup):
+		"""Wholly on the screen and in the work area, clear of the
+		icon and of the tray, beside the icon under the pointer;
+		undecorated."""
 		d = self.d
 		icon = d.now(d.icon)
-		area = self.work_area()
-		self.assertTrue(popup.within(area), "%r outside %s" % (popup,
-			vars(area)))
-		self.assertFalse(popup.meets(icon), "%r over the icon %r" %
-			(popup, icon))
-		self.assertTrue(popup.x <= icon.center()[0] < popup.x +
-			popup.width, "%r away from the pointer" % popup)
-		if edge == "bottom":
-			self.assertLessEqual(popup.y + popup.height, icon.y)
-		else:
-			self.assertGreaterEqual(popup.y, icon.y + icon.height)
 		frame = popup.toplevel()
-		self.assertEqual((frame.x, frame.y, frame.size()),
-			(popup.x, popup.y, popup.size()), "popup decorated")
+		area = self.work_area()
+		for bound in (SCREEN, area):
+			self.assertTrue(frame.within(bound), "%r outside %s" % (
+				frame, vars(bound)))
+		self.assertFalse(frame.meets(icon), "%r over the icon %r" %
+			(frame, icon))
+		# fvwm frames the tray as well, which moves it below the rows
+		# that its strut reserves.
+		tray = d.now(d.tray)
+		if window_manager not in FRAMES_ALL:
+			self.assertFalse(frame.meets(tray),
+				"%r over the tray %r" % (frame, tray))
+		# Beside the icon, or as near as the work area lets it: jwm
+		# reserves the columns of a tray in a corner rather than its
+		# rows, which puts the popup left of the icon, and fluxbox
+		# keeps room for its own toolbar.
+		gaps = {"left": icon.x - (frame.x + frame.width),
+			"right": frame.x - (icon.x + icon.width),
+			"above": icon.y - (frame.y + frame.height),
+			"below": frame.y - (icon.y + icon.height)}
+		side = max(gaps, key=gaps.get)
+		edge_gap = {"left": area.x + area.width - frame.x - frame.width,
+			"right": frame.x - area.x,
+			"above": area.y + area.height - frame.y - frame.height,
+			"below": frame.y - area.y}[side]
+		self.assertTrue(gaps[side] <= 2 or edge_gap == 0,
+			"%r away from the icon %r" % (frame, icon))
+		if window_manager not in FRAMES_ALL:
+			self.assertEqual((frame.x, frame.y, frame.size()),
+				(popup.x, popup.y, popup.size()),
+				"popup decorated")
 
 	def check_alive(self):
 		d = self.d
@@ -105,7 +131,7 @@ class DesktopsTest(unittest.TestCase):
 		d = self.start(window_manager, edge)
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
 		popup = self.show_popup()
-		self.check_placement(edge, popup)
+		self.check_placement(window_manager, edge, popup)
 		# The keyboard reaches the popup whether or not the window
 		# manager gave it the focus.
 		d.key("Right")
@@ -213,7 +239,8 @@ class DesktopsTest(unittest.TestCase):
 
 def main():
 	global prefix, simkernel
-	prefix, simkernel = installed("fluxbox", "icewm", "wmctrl")
+	prefix, simkernel = installed("fluxbox", "icewm", "fvwm", "jwm", "i3",
+		"wmctrl")
 	unittest.main()
 
 

@@ -118,7 +118,9 @@ class SessionTest(unittest.TestCase):
 		d = self.d
 		self.toggle_popup(True)
 		self.toggle_popup(False)
-		d.focus(self.toggle_popup(True))
+		# The popup holds the keyboard: openbox gives a menu-like
+		# window no focus of its own.
+		self.toggle_popup(True)
 		d.key("Right")
 		d.wait("vol written", lambda: self.level("vol") == "31 31")
 		seen = len(d.log_lines())

@@ -103,7 +103,7 @@ protected:
 		build_popup();
 		connect_popup();
 		on_mixer(NULL, popup_window);
-		gtk_widget_show_all(popup_window);
+		show_popup(popup_window);
 		settle();
 	}
 

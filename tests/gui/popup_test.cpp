@@ -1,6 +1,9 @@
 // The volume popup, driven as GTK drives it.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
 #include "app/state.h"
 #include "app/text.h"
 #include "test_support.h"
@@ -333,15 +336,88 @@ break_grab()
 	gdk_event_free(event);
 }
 
+// Another client of the display, such as a window manager or a program
+// that holds the keyboard for a moment.
+class other_client {
+public:
+	other_client()
+	    : display(
+		  XOpenDisplay(gdk_display_get_name(gdk_display_get_default())))
+	{
+	}
+	~other_client() { XCloseDisplay(display); }
+	other_client(const other_client &) = delete;
+	other_client &operator=(const other_client &) = delete;
+
+	bool grab_keyboard()
+	{
+		bool taken = XGrabKeyboard(display, DefaultRootWindow(display),
+				 False, GrabModeAsync, GrabModeAsync,
+				 CurrentTime) == GrabSuccess;
+		XSync(display, False);
+		return taken;
+	}
+	void ungrab_keyboard()
+	{
+		XUngrabKeyboard(display, CurrentTime);
+		XSync(display, False);
+	}
+	// Maps a window of its own and gives it the focus, as a program
+	// calling for the focus does; the focus goes back to the pointer
+	// when the client leaves.
+	void take_focus()
+	{
+		Window own = XCreateSimpleWindow(display,
+		    DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+		XMapWindow(display, own);
+		XSync(display, False);
+		XSetInputFocus(display, own, RevertToPointerRoot, CurrentTime);
+		XSync(display, False);
+	}
+	void unmap(GtkWidget *window)
+	{
+		XUnmapWindow(display,
+		    GDK_WINDOW_XID(gtk_widget_get_window(window)));
+		XSync(display, False);
+	}
+	void map(GtkWidget *window)
+	{
+		XMapWindow(display,
+		    GDK_WINDOW_XID(gtk_widget_get_window(window)));
+		XSync(display, False);
+	}
+
+private:
+	Display *display;
+};
+
+// The X server's focus event (FocusIn or FocusOut) of that mode and
+// detail at the popup.
 void
-lose_focus()
+send_focus(int type, int mode, int detail)
 {
-	GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
-	event->focus_change.window = GDK_WINDOW(
-	    g_object_ref(gtk_widget_get_window(popup_window)));
-	event->focus_change.in = FALSE;
-	gtk_widget_event(popup_window, event);
-	gdk_event_free(event);
+	GdkWindow *window = gtk_widget_get_window(popup_window);
+	XEvent event = {};
+
+	event.xfocus.type = type;
+	event.xfocus.window = GDK_WINDOW_XID(window);
+	event.xfocus.mode = mode;
+	event.xfocus.detail = detail;
+	XSendEvent(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), False,
+	    FocusChangeMask, &event);
+	gdk_display_sync(gdk_display_get_default());
+	settle();
+}
+
+// Runs the main loop for that long, for the popup's timers.
+void
+wait_ms(int ms)
+{
+	for (int i = 0; i < ms / 10; i++) {
+		settle();
+		usleep(10000);
+	}
+	settle();
 }
 
 // What the window manager's close sends: GTK destroys a window whose
@@ -357,19 +433,105 @@ window_manager_close()
 	settle();
 }
 
-TEST_F(popup, HidesOnFocusLossUnlessItsGrabTookTheFocus)
+struct focus_case {
+	const char *name;
+	bool grabbed;
+	int mode, detail;
+	bool hides;
+};
+
+// What the X server sends as the popup takes or leaves its grab, or as the
+// focus moves while it is shown.
+const focus_case focus_cases[] = {
+	{ "ItsGrabTaken", true, NotifyGrab, NotifyNonlinear, false },
+	{ "ItsGrabEnded", true, NotifyUngrab, NotifyNonlinear, false },
+	{ "AnotherWindowUnderTheGrab", true, NotifyWhileGrabbed,
+	    NotifyNonlinear, true },
+	{ "AnAncestorUnderTheGrab", true, NotifyWhileGrabbed, NotifyAncestor,
+	    true },
+	{ "ItsOwnChildUnderTheGrab", true, NotifyWhileGrabbed, NotifyInferior,
+	    false },
+	{ "ThePointerUnderTheGrab", true, NotifyWhileGrabbed, NotifyPointer,
+	    false },
+	{ "AnotherWindowWithoutTheGrab", false, NotifyNormal, NotifyNonlinear,
+	    true },
+	{ "AnotherClientsGrabWithoutTheGrab", false, NotifyGrab,
+	    NotifyNonlinear, false },
+};
+
+TEST_F(popup, HidesOnARealLossOfTheFocusOnly)
 {
 	build(0);
-	for (int grabbed : { 0, 1 }) {
+	for (const focus_case &c : focus_cases) {
+		SCOPED_TRACE(c.name);
 		show_popup();
-		if (grabbed == 0)
+		if (!c.grabbed)
 			break_grab();
-		lose_focus();
-		EXPECT_EQ(gtk_widget_get_visible(popup_window), grabbed == 1)
-		    << "grabbed " << grabbed;
-		EXPECT_EQ(popup_visible, grabbed);
+		send_focus(FocusIn, NotifyNormal, NotifyNonlinear);
+		send_focus(FocusOut, c.mode, c.detail);
+		EXPECT_EQ(gtk_widget_get_visible(popup_window), !c.hides);
+		EXPECT_EQ(popup_visible, c.hides ? 0 : 1);
 		// The focus events of the hiding, which come from the
 		// server, must not reach the next showing.
+		hide_popup(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+	}
+}
+
+// Another client holds the keyboard as the popup maps: the popup takes it
+// once the other lets go, and where that takes too long, it goes when the
+// focus moves to another window.
+TEST_F(popup, KeyboardHeldByAnotherClientAtMapping)
+{
+	build(0);
+	for (int held_ms : { 200, 900 }) {
+		SCOPED_TRACE(held_ms);
+		bool grabbed = held_ms < 500;
+		other_client other;
+		ASSERT_TRUE(other.grab_keyboard());
+		show_popup();
+		wait_ms(held_ms);
+		other.ungrab_keyboard();
+		wait_ms(300);
+		EXPECT_EQ(other.grab_keyboard(), !grabbed)
+		    << "the popup's grab";
+		other.ungrab_keyboard();
+		if (!grabbed) {
+			other.take_focus();
+			settle();
+			EXPECT_EQ(popup_visible, 0);
+		}
+		hide_popup(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+	}
+}
+
+// A window manager that minimises the popup, or hides it for show-desktop,
+// unmaps it: it counts as hidden, and one click shows it again; mapped
+// again by the window manager alone, it goes.
+TEST_F(popup, UnmappedByTheWindowManagerCountsAsHidden)
+{
+	build(0);
+	other_client window_manager;
+	for (bool click : { true, false }) {
+		SCOPED_TRACE(click ? "click" : "mapped uninvited");
+		show_popup();
+		window_manager.unmap(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		EXPECT_EQ(popup_visible, 0);
+		if (click)
+			toggle_popup(popup_window);
+		else
+			window_manager.map(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		EXPECT_EQ(popup_visible, click ? 1 : 0);
+		EXPECT_EQ(
+		    gdk_window_is_viewable(gtk_widget_get_window(popup_window)),
+		    click);
 		hide_popup(popup_window);
 		gdk_display_sync(gdk_display_get_default());
 		settle();

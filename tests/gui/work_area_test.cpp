@@ -1,5 +1,5 @@
-// The work area as the window manager's root properties give it, and as
-// any other client may have set them.
+// The work area as the window manager's root properties and the docks'
+// struts give it, and as any other client may have set them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -68,6 +68,68 @@ TEST_P(work_area, FromTheRootProperties)
 
 INSTANTIATE_TEST_SUITE_P(, work_area, testing::ValuesIn(work_area_cases),
     [](const testing::TestParamInfo<work_area_case> &info) {
+	    return std::string(info.param.name);
+    });
+
+struct strut_case {
+	const char *name;
+	const char *property; // _NET_WM_STRUT_PARTIAL or _NET_WM_STRUT
+	std::vector<long> strut;
+	GdkRectangle expected;
+};
+
+// Docks' struts, which count where no window manager sets a work area.
+const strut_case strut_cases[] = {
+	{ "TopCornerTray", "_NET_WM_STRUT_PARTIAL",
+	    { 0, 0, 24, 0, 0, 0, 0, 0, 1000, 1023, 0, 0 },
+	    { 0, 24, 1024, 744 } },
+	{ "BottomPanel", "_NET_WM_STRUT_PARTIAL",
+	    { 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1023 }, { 0, 0, 1024, 738 } },
+	{ "LeftAndRightDocks", "_NET_WM_STRUT_PARTIAL",
+	    { 50, 60, 0, 0, 0, 767, 100, 200, 0, 0, 0, 0 },
+	    { 50, 0, 914, 768 } },
+	{ "OlderStrutAlongTheWholeEdge", "_NET_WM_STRUT", { 0, 0, 20, 0 },
+	    { 0, 20, 1024, 748 } },
+	{ "RangeOffTheMonitor", "_NET_WM_STRUT_PARTIAL",
+	    { 0, 0, 24, 0, 0, 0, 0, 0, 2000, 2100, 0, 0 }, screen },
+	{ "RangeBackwards", "_NET_WM_STRUT_PARTIAL",
+	    { 0, 0, 24, 0, 0, 0, 0, 0, 500, 100, 0, 0 }, screen },
+	{ "WidthAllOnes", "_NET_WM_STRUT_PARTIAL",
+	    { 0, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 1023, 0, 0 }, screen },
+	{ "WidthPastTheScreen", "_NET_WM_STRUT", { 0, 0, 769, 0 }, screen },
+	{ "NothingLeft", "_NET_WM_STRUT", { 0, 0, 500, 300 }, screen },
+	{ "StrutCutShort", "_NET_WM_STRUT_PARTIAL", { 0, 0, 24, 0, 0, 0 },
+	    screen },
+};
+
+void
+PrintTo(const strut_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class strut_area : public testing::TestWithParam<strut_case> {};
+
+TEST_P(strut_area, WithoutAWorkArea)
+{
+	const strut_case &c = GetParam();
+	GdkWindowAttr attributes = {};
+	attributes.width = attributes.height = 10;
+	attributes.wclass = GDK_INPUT_OUTPUT;
+	attributes.window_type = GDK_WINDOW_TOPLEVEL;
+	GdkWindow *dock = gdk_window_new(NULL, &attributes, 0);
+	gdk_property_change(dock, gdk_atom_intern(c.property, FALSE),
+	    gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
+	    (const guchar *)c.strut.data(), (gint)c.strut.size());
+	GdkRectangle area = work_area_at(gdk_screen_get_default(), 10, 10);
+	gdk_window_destroy(dock);
+	EXPECT_EQ(std::vector<int>({ area.x, area.y, area.width, area.height }),
+	    std::vector<int>({ c.expected.x, c.expected.y, c.expected.width,
+		c.expected.height }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, strut_area, testing::ValuesIn(strut_cases),
+    [](const testing::TestParamInfo<strut_case> &info) {
 	    return std::string(info.param.name);
     });
 
