@@ -13,6 +13,11 @@ static const guint osd_time = 1500;
 // area is known.
 static const gint bottom_gap = 48;
 
+// How far the display keeps from the icon: a tray pads its icons, and a
+// window manager that frames the tray may move it partly out of the edge
+// it reserves.
+static const gint icon_gap = 4;
+
 // The timer that hides the display, or 0.
 static guint osd_timer;
 
@@ -38,13 +43,18 @@ GdkRectangle
 osd_place(const GdkRectangle &area, bool known, const GdkRectangle *icon,
     GtkOrientation panel, gint width, gint height)
 {
-	GdkRectangle band;
+	GdkRectangle clear, band;
 
+	if (icon != NULL) {
+		clear = { icon->x - icon_gap, icon->y - icon_gap,
+			icon->width + 2 * icon_gap,
+			icon->height + 2 * icon_gap };
+		band = panel_band(clear, panel, area);
+	}
 	if (known && icon != NULL)
-		return popup_place(area, icon, panel, icon->x + icon->width / 2,
-		    icon->y + icon->height / 2, width, height);
-	if (icon != NULL)
-		band = panel_band(*icon, panel, area);
+		return popup_place(area, &clear, panel,
+		    icon->x + icon->width / 2, icon->y + icon->height / 2,
+		    width, height);
 	return popup_place(area, icon != NULL ? &band : NULL, panel,
 	    area.x + area.width / 2,
 	    area.y + area.height - bottom_gap - height / 2, width, height);

@@ -23,6 +23,8 @@ static GdkRectangle place_at_pointer(GtkWidget *popup, gint width, gint height);
 // 1 when the focus left the popup's window last because a grab was taken
 // or ended, not because the focus moved.
 static int focus_by_grab;
+// 1 when another window took the focus while the popup held the keyboard.
+static int focus_lost_under_grab;
 // The timer that tries again for a grab the popup could not have at once,
 // and how many more times it tries.
 static guint grab_retry;
@@ -88,10 +90,18 @@ toggle_popup(GtkWidget *popup)
 // A grab taken or ended, the popup's or another client's, moves the
 // keyboard by way of focus events that are no change of the focus: only a
 // real loss of the focus hides the popup, while it holds its grab too.
+// Under its grab only the loss that the filter below passes on counts:
+// where the focus follows the pointer (no window manager), GDK makes a
+// focus-out of the pointer leaving the window as well, which moves no key
+// while the keyboard is the popup's.
 static gboolean
 on_focus_out(GtkWidget *widget, GdkEventFocus *, gpointer)
 {
-	if (focus_by_grab != 1)
+	bool moved = popup_grabbed == 1 ? focus_lost_under_grab == 1 :
+					  focus_by_grab != 1;
+
+	focus_lost_under_grab = 0;
+	if (moved)
 		hide_popup(widget);
 	return FALSE;
 }
@@ -122,6 +132,7 @@ on_popup_xevent(GdkXEvent *xevent, GdkEvent *event, gpointer popup)
 	    focus->mode == NotifyUngrab;
 	if (focus->mode != NotifyWhileGrabbed || !leaves_window(focus->detail))
 		return GDK_FILTER_CONTINUE;
+	focus_lost_under_grab = 1;
 	// GDK takes a reference of the window for the event.
 	event->focus_change.type = GDK_FOCUS_CHANGE;
 	event->focus_change.window = gtk_widget_get_window(GTK_WIDGET(popup));
@@ -593,5 +604,6 @@ forget_popup_grab()
 {
 	popup_grabbed = 0;
 	focus_by_grab = 0;
+	focus_lost_under_grab = 0;
 	stop_grab_retry();
 }

@@ -326,9 +326,11 @@ TEST_P(colors_marks, ReadableAtTheirEnds)
 		define_short_slider();
 		gtk_widget_set_name(vol_slider, short_slider);
 	}
-	gtk_widget_show_all(popup_window);
+	show_popup(popup_window);
 	gtk_window_move(GTK_WINDOW(popup_window), 0, 0);
+	gdk_display_sync(gdk_display_get_default());
 	settle();
+	ASSERT_TRUE(gdk_window_is_viewable(gtk_widget_get_window(vol_slider)));
 	marks_seen seen = look_at_marks(vol_slider);
 	EXPECT_LT(seen.zero, seen.full_tick);
 	EXPECT_NEAR(seen.mute.centre(), seen.zero, 2);

@@ -18,6 +18,23 @@ settle()
 		gtk_main_iteration();
 }
 
+void
+settle_size(GtkWidget *window)
+{
+	GtkRequisition want;
+	GtkAllocation have;
+
+	for (int tries = 0; tries < 200; tries++) {
+		gdk_display_sync(gtk_widget_get_display(window));
+		settle();
+		gtk_widget_size_request(window, &want);
+		gtk_widget_get_allocation(window, &have);
+		if (have.width >= want.width && have.height >= want.height)
+			return;
+		g_usleep(10000);
+	}
+}
+
 static gboolean
 answer(gpointer data)
 {

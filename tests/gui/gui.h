@@ -10,6 +10,11 @@
 // Runs the main loop until nothing is pending.
 void settle();
 
+// Runs the main loop until the X server has given the toplevel window at
+// least the size it asks for, for two seconds at most: a resize is a round
+// trip to the server, which a loaded machine may answer late.
+void settle_size(GtkWidget *window);
+
 // Arranges for the next error dialog to be answered with Close as soon as
 // it runs; its text is stored in *text.
 void answer_error_dialog(std::string *text);

@@ -139,21 +139,22 @@ struct osd_place_case {
 };
 
 // A 1024 by 768 screen with a tray 24 high, or wide, at one edge, and a
-// display of 208 by 60. With a window manager, the work area leaves the
-// tray's space out; without one, the area is the whole monitor.
+// display of 208 by 60, which keeps 4 pixels from the icon. With a window
+// manager, the work area leaves the tray's space out; without one, the area is
+// the whole monitor.
 const osd_place_case osd_place_cases[] = {
 	{ "TopPanelBelowTheIcon", { 0, 24, 1024, 744 }, true, true,
 	    { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL,
-	    { 816, 24, 208, 60 } },
+	    { 816, 27, 208, 60 } },
 	{ "BottomPanelAboveTheIcon", { 0, 0, 1024, 744 }, true, true,
 	    { 1001, 745, 22, 22 }, GTK_ORIENTATION_HORIZONTAL,
-	    { 816, 684, 208, 60 } },
+	    { 816, 681, 208, 60 } },
 	{ "RightPanelLeftOfTheIcon", { 0, 0, 1000, 768 }, true, true,
 	    { 1001, 400, 22, 22 }, GTK_ORIENTATION_VERTICAL,
-	    { 792, 381, 208, 60 } },
+	    { 789, 381, 208, 60 } },
 	{ "IconInTheMiddleOfAWideTopPanel", { 0, 0, 1024, 768 }, true, true,
 	    { 500, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL,
-	    { 407, 23, 208, 60 } },
+	    { 407, 27, 208, 60 } },
 	{ "NoWorkAreaTopPanelAboveTheBottomEdge", { 0, 0, 1024, 768 }, false,
 	    true, { 1001, 1, 22, 22 }, GTK_ORIENTATION_HORIZONTAL,
 	    { 408, 660, 208, 60 } },
@@ -163,7 +164,7 @@ const osd_place_case osd_place_cases[] = {
 	// The display would reach into the panel's row: it goes above.
 	{ "NoWorkAreaTallBottomPanelAboveItsRow", { 0, 0, 1024, 768 }, false,
 	    true, { 976, 700, 48, 48 }, GTK_ORIENTATION_HORIZONTAL,
-	    { 408, 640, 208, 60 } },
+	    { 408, 636, 208, 60 } },
 	{ "NoWorkAreaSecondMonitor", { 1024, 0, 800, 600 }, false, true,
 	    { 1801, 577, 22, 22 }, GTK_ORIENTATION_HORIZONTAL,
 	    { 1320, 492, 208, 60 } },

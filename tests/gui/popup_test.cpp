@@ -479,6 +479,24 @@ TEST_F(popup, HidesOnARealLossOfTheFocusOnly)
 	}
 }
 
+// Without a window manager the keyboard's focus follows the pointer, and
+// GDK tells the pointer leaving a window as a loss of the focus: the popup
+// that maps under the pointer and then moves away from it, as a program
+// moves it after a change of its size, stays.
+TEST_F(popup, StaysAsThePointerLeavesIt)
+{
+	GdkDisplay *display = gdk_display_get_default();
+
+	build(0);
+	gdk_display_warp_pointer(display,
+	    gdk_display_get_default_screen(display), 300, 300);
+	show_popup(popup_window);
+	gtk_window_move(GTK_WINDOW(popup_window), 0, 0);
+	gdk_display_sync(display);
+	settle();
+	EXPECT_EQ(popup_visible, 1);
+}
+
 // Another client holds the keyboard as the popup maps: the popup takes it
 // once the other lets go, and where that takes too long, it goes when the
 // focus moves to another window.

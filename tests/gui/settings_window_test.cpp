@@ -498,6 +498,7 @@ cut_widgets()
 	for (GtkWidget *w : widgets)
 		if (GTK_IS_NOTEBOOK(w))
 			notebook = w;
+	settle_size(settings_window);
 	gtk_widget_get_allocation(settings_window, &window);
 	for (int page = 0; page < 3; page++) {
 		gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
