@@ -130,16 +130,6 @@ build_osd()
 	let_the_pointer_through(osd_window);
 }
 
-// The pointer is on the icon when the wheel turns there, and the icon's
-// tooltip, which tells the same level, would come up over the display: it
-// stays off while the display is shown.
-static void
-let_the_tooltip_show(bool show)
-{
-	if (tray_icon != NULL)
-		gtk_status_icon_set_has_tooltip(tray_icon, show);
-}
-
 static gboolean
 on_osd_time(gpointer)
 {

@@ -47,6 +47,8 @@ stop_grab_retry()
 static void
 count_hidden()
 {
+	if (popup_visible == 1)
+		let_the_tooltip_show(true);
 	popup_visible = 0;
 	popup_grabbed = 0;
 	stop_grab_retry();
@@ -68,6 +70,7 @@ void
 show_popup(GtkWidget *popup)
 {
 	hide_osd();
+	let_the_tooltip_show(false);
 	place_popup(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
 	gtk_widget_show_all(popup);

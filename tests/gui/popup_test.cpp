@@ -479,6 +479,32 @@ TEST_F(popup, HidesOnARealLossOfTheFocusOnly)
 	}
 }
 
+// The pointer stays on the icon after its click, and the icon's tooltip,
+// which tells the same levels, would come up over the popup: it is off
+// while the popup shows, whoever hides it.
+TEST_F(popup, IconTooltipOffWhileShown)
+{
+	build(0);
+	tray_icon = gtk_status_icon_new();
+	const std::pair<const char *, void (*)()> hides[] = {
+		{ "click", [] { toggle_popup(popup_window); } },
+		{ "Escape", [] { press_escape(popup_window); } },
+		{ "window manager", window_manager_close },
+	};
+	for (const auto &hide : hides) {
+		show_popup();
+		EXPECT_FALSE(gtk_status_icon_get_has_tooltip(tray_icon))
+		    << hide.first;
+		hide.second();
+		EXPECT_TRUE(gtk_status_icon_get_has_tooltip(tray_icon))
+		    << hide.first;
+		// The focus events of the hiding, which come from the
+		// server, must not reach the next showing.
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+	}
+}
+
 // Without a window manager the keyboard's focus follows the pointer, and
 // GDK tells the pointer leaving a window as a loss of the focus: the popup
 // that maps under the pointer and then moves away from it, as a program
