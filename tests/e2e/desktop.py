@@ -623,6 +623,20 @@ class Desktop(Screen):
 			if override_redirect == "no" or
 			not self.notifies(window)]
 
+	def popup(self):
+		"""The popup while it is the one window shown, or None."""
+		popups = self.shown("no")
+		return popups[0] if len(popups) == 1 else None
+
+	def show_popup(self):
+		"""A left click on the icon, and the popup it shows."""
+		self.click(self.icon)
+		return self.wait("popup shown", self.popup)
+
+	def popup_hidden(self, what):
+		self.wait("popup hidden after " + what,
+			lambda: self.popup() is None)
+
 	def osd(self):
 		"""The level display while it is shown, or None."""
 		return next((window for window in self.drawn("yes")

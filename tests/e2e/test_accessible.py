@@ -81,10 +81,6 @@ class AccessibleTest(unittest.TestCase):
 		d.start()
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
 
-	def popup(self):
-		popups = self.d.shown("no")
-		return popups[0] if len(popups) == 1 else None
-
 	def open(self, item, title):
 		"""Opens the popup (item "popup") or a window from the menu,
 		and returns its X window, which has the keyboard: the popup
@@ -92,7 +88,7 @@ class AccessibleTest(unittest.TestCase):
 		d = self.d
 		if item == "popup":
 			d.click(d.icon)
-			return d.wait("popup", self.popup)
+			return d.wait("popup", d.popup)
 		d.choose(d.icon, item)
 		window = d.wait(title, lambda: [window for window in
 			d.titled(title) if d.viewable(window)])[0]
@@ -103,7 +99,7 @@ class AccessibleTest(unittest.TestCase):
 		"""Whether the popup (title None) is hidden, or the window of
 		that title destroyed."""
 		if title is None:
-			return self.popup() is None
+			return self.d.popup() is None
 		return not self.d.titled(title)
 
 	def focus_on(self, control):

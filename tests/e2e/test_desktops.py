@@ -66,19 +66,6 @@ class DesktopsTest(unittest.TestCase):
 		at = 4 * int(current[0]) if current else 0
 		return Box(*map(int, areas[at:at + 4]))
 
-	def popup(self):
-		popups = self.d.shown("no")
-		return popups[0] if len(popups) == 1 else None
-
-	def show_popup(self):
-		d = self.d
-		d.click(d.icon)
-		return d.wait("popup shown", self.popup)
-
-	def hidden(self, what):
-		self.d.wait("popup hidden after " + what,
-			lambda: self.popup() is None)
-
 	def level(self, channel):
 		return self.d.simctl("get", NODE, channel)
 
@@ -130,7 +117,7 @@ class DesktopsTest(unittest.TestCase):
 	def popup_session(self, window_manager, edge):
 		d = self.start(window_manager, edge)
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
-		popup = self.show_popup()
+		popup = self.d.show_popup()
 		self.check_placement(window_manager, edge, popup)
 		# The keyboard reaches the popup whether or not the window
 		# manager gave it the focus.
@@ -140,21 +127,21 @@ class DesktopsTest(unittest.TestCase):
 		d.key("Right")
 		d.wait("vol written after a click inside",
 			lambda: self.level("vol") == "32 32")
-		self.assertIsNotNone(self.popup(), "hidden by a click inside")
+		self.assertIsNotNone(self.d.popup(), "hidden by a click inside")
 		d.xdotool("mousemove", 300, 400, "click", 1)
-		self.hidden("a click elsewhere")
-		self.show_popup()
+		self.d.popup_hidden("a click elsewhere")
+		self.d.show_popup()
 		d.click(d.icon)
-		self.hidden("the second click on the icon")
-		self.show_popup()
+		self.d.popup_hidden("the second click on the icon")
+		self.d.show_popup()
 		d.key("Escape")
-		self.hidden("Escape")
+		self.d.popup_hidden("Escape")
 		if window_manager:
-			popup = self.show_popup()
+			popup = self.d.show_popup()
 			d.run("wmctrl", "-i", "-c", hex(popup.id), check=True)
-			self.hidden("the window manager's close")
+			self.d.popup_hidden("the window manager's close")
 		# Hidden, not gone: one click shows the same popup again.
-		self.assertEqual(self.show_popup().id, popup.id)
+		self.assertEqual(self.d.show_popup().id, popup.id)
 		d.key("Left")
 		d.wait("vol written once more",
 			lambda: self.level("vol") == "31 31")

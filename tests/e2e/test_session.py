@@ -50,17 +50,13 @@ class SessionTest(unittest.TestCase):
 		except FileNotFoundError:
 			return None
 
-	def popup(self):
-		popups = self.d.shown("no")
-		return popups[0] if len(popups) == 1 else None
-
 	def toggle_popup(self, shown):
 		"""A left click on the icon, and the popup as it then is."""
 		d = self.d
 		d.click(d.icon)
 		if shown:
-			return d.wait("popup shown", self.popup)
-		d.wait("popup hidden", lambda: self.popup() is None)
+			return d.wait("popup shown", d.popup)
+		d.popup_hidden("a click")
 		return None
 
 	def window(self, title):
