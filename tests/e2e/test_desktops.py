@@ -117,7 +117,7 @@ class DesktopsTest(unittest.TestCase):
 	def popup_session(self, window_manager, edge):
 		d = self.start(window_manager, edge)
 		d.wait("poll", lambda: "2.png" in d.tray_pictures())
-		popup = self.d.show_popup()
+		popup = d.show_popup()
 		self.check_placement(window_manager, edge, popup)
 		# The keyboard reaches the popup whether or not the window
 		# manager gave it the focus.
@@ -127,21 +127,21 @@ class DesktopsTest(unittest.TestCase):
 		d.key("Right")
 		d.wait("vol written after a click inside",
 			lambda: self.level("vol") == "32 32")
-		self.assertIsNotNone(self.d.popup(), "hidden by a click inside")
+		self.assertIsNotNone(d.popup(), "hidden by a click inside")
 		d.xdotool("mousemove", 300, 400, "click", 1)
-		self.d.popup_hidden("a click elsewhere")
-		self.d.show_popup()
+		d.popup_hidden("a click elsewhere")
+		d.show_popup()
 		d.click(d.icon)
-		self.d.popup_hidden("the second click on the icon")
-		self.d.show_popup()
+		d.popup_hidden("the second click on the icon")
+		d.show_popup()
 		d.key("Escape")
-		self.d.popup_hidden("Escape")
+		d.popup_hidden("Escape")
 		if window_manager:
-			popup = self.d.show_popup()
+			popup = d.show_popup()
 			d.run("wmctrl", "-i", "-c", hex(popup.id), check=True)
-			self.d.popup_hidden("the window manager's close")
+			d.popup_hidden("the window manager's close")
 		# Hidden, not gone: one click shows the same popup again.
-		self.assertEqual(self.d.show_popup().id, popup.id)
+		self.assertEqual(d.show_popup().id, popup.id)
 		d.key("Left")
 		d.wait("vol written once more",
 			lambda: self.level("vol") == "31 31")

@@ -66,10 +66,10 @@ class PopupFocusTest(unittest.TestCase):
 		"""A program calls for the focus for a window of its own: the
 		popup goes, and the keyboard with it."""
 		d = self.d
-		self.d.show_popup()
+		d.show_popup()
 		other = self.other_window()
 		d.xdotool("windowactivate", other.id)
-		self.d.popup_hidden("another window took the focus")
+		d.popup_hidden("another window took the focus")
 		d.key("Right")
 		self.assertEqual(self.level(), "30 30", "a key reached the popup")
 
@@ -81,23 +81,23 @@ class PopupFocusTest(unittest.TestCase):
 		d.spawn_ready("grab", ["python3", XCLIENT, "grab", "1.5",
 			"{fd}"])
 		grab = d.processes[-1]
-		self.d.show_popup()
+		d.show_popup()
 		grab.wait(timeout=5)
 		d.key("Right")
 		d.wait("vol written", lambda: self.level() == "31 31")
 		d.key("Escape")
-		self.d.popup_hidden("Escape without the grab")
+		d.popup_hidden("Escape without the grab")
 
 	def minimise(self):
 		"""Minimised by the window manager, the popup counts as
 		hidden: one click shows it again."""
 		d = self.d
-		popup = self.d.show_popup()
+		popup = d.show_popup()
 		d.xdotool("windowminimize", popup.id)
-		self.d.popup_hidden("the window manager's minimise")
-		self.assertEqual(self.d.show_popup().id, popup.id)
+		d.popup_hidden("the window manager's minimise")
+		self.assertEqual(d.show_popup().id, popup.id)
 		d.key("Escape")
-		self.d.popup_hidden("Escape after the minimise")
+		d.popup_hidden("Escape after the minimise")
 
 	def show_desktop(self):
 		"""Show-desktop on and off does not bring back a popup that it
@@ -106,17 +106,17 @@ class PopupFocusTest(unittest.TestCase):
 		if "_NET_SHOWING_DESKTOP" not in d.run("xprop", "-root",
 		    "_NET_SUPPORTED"):
 			return
-		self.d.show_popup()
+		d.show_popup()
 		d.run("wmctrl", "-k", "on", check=True)
 		d.run("sleep", "0.5")
-		went = self.d.popup() is None
+		went = d.popup() is None
 		d.run("wmctrl", "-k", "off", check=True)
 		d.run("sleep", "0.5")
 		if went:
-			self.assertIsNone(self.d.popup(), "back after show-desktop")
-			self.d.show_popup()
+			self.assertIsNone(d.popup(), "back after show-desktop")
+			d.show_popup()
 		d.key("Escape")
-		self.d.popup_hidden("Escape after show-desktop")
+		d.popup_hidden("Escape after show-desktop")
 
 	def session(self, window_manager):
 		d = self.start(window_manager)
