@@ -16,10 +16,13 @@
 
 // 1 while the popup holds the pointer and the keyboard.
 static int popup_grabbed;
-// Where the popup was last asked to go.
+// Where the popup, or its frame, was last asked to go, and the pointer it
+// was shown for.
 static GdkRectangle popup_box;
+static GdkScreen *anchor_screen;
+static gint anchor_x, anchor_y;
 
-static GdkRectangle place_at_pointer(GtkWidget *popup, gint width, gint height);
+static GdkRectangle place_at_anchor(gint width, gint height);
 // 1 when the focus left the popup's window last because a grab was taken
 // or ended, not because the focus moved.
 static int focus_by_grab;
@@ -198,25 +201,47 @@ hidden_by_window_manager(GtkWidget *)
 	count_hidden();
 }
 
+// A frame that a window manager adds (fvwm frames every window, fluxbox
+// may for a moment as it maps it) is placed whole, where the popup of its
+// size would go; asked again as the frame changes its size.
+static void
+place_frame(GtkWidget *widget, bool always)
+{
+	GdkRectangle frame;
+	GtkRequisition size;
+
+	gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+	gtk_widget_get_child_requisition(widget, &size);
+	frame.width = MAX(frame.width, size.width);
+	frame.height = MAX(frame.height, size.height);
+	if (!always && frame.width == popup_box.width &&
+	    frame.height == popup_box.height)
+		return;
+	popup_box = place_at_anchor(frame.width, frame.height);
+	gtk_window_move(GTK_WINDOW(widget), popup_box.x, popup_box.y);
+}
+
 // A window manager may place a new window by a rule of its own all the
 // same (i3 makes room for borders it then leaves out); asked once more when
-// the popup has mapped, it moves it there. A frame it adds (fvwm frames
-// every window) is placed whole.
+// the popup has mapped, it moves it there.
 // A window manager that brings back by itself what it took off the
 // screen, as after show-desktop, finds the popup hidden and withdrawn.
 static gboolean
 on_popup_map(GtkWidget *widget, GdkEvent *, gpointer)
 {
-	GdkRectangle frame;
-
 	if (popup_visible != 1) {
 		hide_popup(widget);
 		return FALSE;
 	}
-	gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
-	if (frame.width > popup_box.width || frame.height > popup_box.height)
-		popup_box = place_at_pointer(widget, frame.width, frame.height);
-	gtk_window_move(GTK_WINDOW(widget), popup_box.x, popup_box.y);
+	place_frame(widget, true);
+	return FALSE;
+}
+
+static gboolean
+on_popup_configure(GtkWidget *widget, GdkEventConfigure *, gpointer)
+{
+	if (popup_visible == 1 && gtk_widget_get_mapped(widget))
+		place_frame(widget, false);
 	return FALSE;
 }
 
@@ -423,6 +448,8 @@ set_up_window(GtkWindow *window)
 	g_signal_connect(window, "unrealize", G_CALLBACK(on_popup_unrealize),
 	    NULL);
 	g_signal_connect(window, "map-event", G_CALLBACK(on_popup_map), NULL);
+	g_signal_connect(window, "configure-event",
+	    G_CALLBACK(on_popup_configure), NULL);
 	g_signal_connect(window, "unmap-event", G_CALLBACK(on_popup_unmap),
 	    NULL);
 	g_signal_connect(window, "window-state-event",
@@ -521,22 +548,18 @@ popup_place(const GdkRectangle &area, const GdkRectangle *icon,
 	return fit_into(box, area);
 }
 
-// Where a popup, or its frame, of that size goes for the pointer as it is.
+// Where a popup, or its frame, of that size goes for the pointer it was
+// shown for.
 static GdkRectangle
-place_at_pointer(GtkWidget *popup, gint width, gint height)
+place_at_anchor(gint width, gint height)
 {
-	GdkScreen *screen;
 	GdkRectangle icon;
 	GtkOrientation panel = GTK_ORIENTATION_HORIZONTAL;
-	gint x, y;
-	bool beside;
-
-	gdk_display_get_pointer(gtk_widget_get_display(popup), &screen, &x, &y,
-	    NULL);
-	beside = tray_icon != NULL &&
+	bool beside = tray_icon != NULL &&
 	    gtk_status_icon_get_geometry(tray_icon, NULL, &icon, &panel);
-	return popup_place(work_area_at(screen, x, y), beside ? &icon : NULL,
-	    panel, x, y, width, height);
+
+	return popup_place(work_area_at(anchor_screen, anchor_x, anchor_y),
+	    beside ? &icon : NULL, panel, anchor_x, anchor_y, width, height);
 }
 
 // The window manager may honour the place asked for or not; those tried
@@ -546,9 +569,11 @@ place_popup(GtkWidget *popup)
 {
 	GtkRequisition size;
 
+	gdk_display_get_pointer(gtk_widget_get_display(popup), &anchor_screen,
+	    &anchor_x, &anchor_y, NULL);
 	fit_child(popup);
 	gtk_widget_size_request(popup, &size);
-	popup_box = place_at_pointer(popup, size.width, size.height);
+	popup_box = place_at_anchor(size.width, size.height);
 	gtk_window_move(GTK_WINDOW(popup), popup_box.x, popup_box.y);
 }
 
