@@ -15,6 +15,41 @@
 // 1 while the popup holds the pointer and the keyboard.
 static int popup_grabbed;
 
+// The popup's pictures, filled in when it is first shown: GdkPixbuf has
+// GIO guess each file's type from its contents, about half a million
+// instructions a picture, which a start-up need not spend on a window that
+// may never show. image stays NULL for a row the popup does not have.
+struct popup_picture {
+	const char *file;
+	GtkWidget *image;
+};
+
+static popup_picture vol_picture = { TONVALE_ICON_DIR "273.png", NULL };
+static popup_picture pcm_picture = { TONVALE_ICON_DIR "431.png", NULL };
+static popup_picture headphones_picture = { TONVALE_ICON_DIR "430.png", NULL };
+
+// An image in the popup's table, empty until the popup shows.
+static void
+attach_picture(GtkTable *grid, popup_picture &picture, guint row)
+{
+	picture.image = gtk_image_new();
+	gtk_image_set_pixel_size(GTK_IMAGE(picture.image), 10);
+	gtk_table_attach_defaults(grid, picture.image, 0, 1, row, row + 1);
+}
+
+static void
+fill_pictures()
+{
+	const popup_picture *const pictures[] = { &vol_picture, &pcm_picture,
+		&headphones_picture };
+
+	for (const popup_picture *picture : pictures)
+		if (picture->image != NULL &&
+		    gtk_image_get_storage_type(GTK_IMAGE(picture->image)) ==
+			GTK_IMAGE_EMPTY)
+			show_picture(picture->image, picture->file);
+}
+
 void
 hide_popup(GtkWidget *popup)
 {
@@ -29,6 +64,7 @@ void
 show_popup(GtkWidget *popup)
 {
 	hide_osd();
+	fill_pictures();
 	place_popup(popup);
 	gtk_widget_show_all(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
@@ -256,20 +292,19 @@ build_popup()
 	gtk_frame_set_shadow_type(GTK_FRAME(vol_frame), GTK_SHADOW_ETCHED_IN);
 	pcm_frame = gtk_frame_new("Master");
 	gtk_frame_set_shadow_type(GTK_FRAME(pcm_frame), GTK_SHADOW_ETCHED_IN);
-	gtk_table_attach_defaults(grid,
-	    new_picture(TONVALE_ICON_DIR "273.png", 10), 0, 1, 0, 1);
-	gtk_table_attach_defaults(grid,
-	    new_picture(TONVALE_ICON_DIR "431.png", 10), 0, 1, 1, 2);
+	attach_picture(grid, vol_picture, 0);
+	attach_picture(grid, pcm_picture, 1);
 	gtk_table_attach_defaults(grid, vol_frame, 1, 4, 0, 1);
 	gtk_table_attach_defaults(grid, pcm_frame, 1, 4, 1, 2);
 	if (settings.phoneviasysctl == 1) {
 		headphones_check = gtk_check_button_new_with_label(
 		    "Head Phones enable");
-		gtk_table_attach_defaults(grid,
-		    new_picture(TONVALE_ICON_DIR "430.png", 10), 0, 1, 2, 3);
+		attach_picture(grid, headphones_picture, 2);
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
-	} else
+	} else {
+		headphones_picture.image = NULL;
 		gtk_widget_set_size_request(popup_window, 280, 150);
+	}
 	vol_slider = new_level_slider("Volume");
 	pcm_slider = new_level_slider("Master");
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);

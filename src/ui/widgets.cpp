@@ -316,18 +316,26 @@ forget_unloadable_pictures()
 		g_hash_table_remove_all(unloadable_pictures);
 }
 
+void
+show_picture(GtkWidget *image, const char *file)
+{
+	GdkPixbuf *pixbuf = load_picture(file);
+
+	if (pixbuf == NULL) {
+		gtk_image_set_from_stock(GTK_IMAGE(image),
+		    GTK_STOCK_MISSING_IMAGE, GTK_ICON_SIZE_BUTTON);
+		return;
+	}
+	gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
+	g_object_unref(pixbuf);
+}
+
 GtkWidget *
 new_picture(const char *file, int pixel_size)
 {
-	GdkPixbuf *pixbuf = load_picture(file);
-	GtkWidget *image;
+	GtkWidget *image = gtk_image_new();
 
-	if (pixbuf != NULL) {
-		image = gtk_image_new_from_pixbuf(pixbuf);
-		g_object_unref(pixbuf);
-	} else
-		image = gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE,
-		    GTK_ICON_SIZE_BUTTON);
+	show_picture(image, file);
 	gtk_image_set_pixel_size(GTK_IMAGE(image), pixel_size);
 	return image;
 }

@@ -26,9 +26,12 @@ GdkPixbuf *load_picture(const char *file);
 // Reports each picture that cannot be loaded again, as at start-up.
 void forget_unloadable_pictures();
 
-// A picture loaded from file, GTK's missing-image picture when it cannot
-// be. The pixel size counts for named icons only, so a picture file shows
-// at its own size.
+// Shows a picture file in image, GTK's missing-image picture when it cannot
+// be loaded.
+void show_picture(GtkWidget *image, const char *file);
+
+// A picture loaded from file, as show_picture shows it. The pixel size
+// counts for named icons only, so a picture file shows at its own size.
 GtkWidget *new_picture(const char *file, int pixel_size);
 
 // A top-level window of a fixed size, centred, in the settings' colour.
