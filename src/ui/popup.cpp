@@ -15,10 +15,11 @@
 // 1 while the popup holds the pointer and the keyboard.
 static int popup_grabbed;
 
-// The popup's pictures, filled in when it is first shown: GdkPixbuf has
-// GIO guess each file's type from its contents, about half a million
-// instructions a picture, which a start-up need not spend on a window that
-// may never show. image stays NULL for a row the popup does not have.
+// The popup's pictures and its names for screen readers come when it is
+// first shown, which may be never: GdkPixbuf has GIO guess each picture
+// file's type from its contents, about half a million instructions a
+// picture, and the first accessible object sets up ATK's classes, another
+// half million. image stays NULL for a row the popup does not have.
 struct popup_picture {
 	const char *file;
 	GtkWidget *image;
@@ -37,16 +38,23 @@ attach_picture(GtkTable *grid, popup_picture &picture, guint row)
 	gtk_table_attach_defaults(grid, picture.image, 0, 1, row, row + 1);
 }
 
+// The vol picture stays empty until the first show has filled it in, with
+// GTK's missing-image picture at worst.
 static void
-fill_pictures()
+complete_popup(GtkWidget *popup)
 {
 	const popup_picture *const pictures[] = { &vol_picture, &pcm_picture,
 		&headphones_picture };
 
+	if (gtk_image_get_storage_type(GTK_IMAGE(vol_picture.image)) !=
+	    GTK_IMAGE_EMPTY)
+		return;
+	// A title would reach the window manager, which may show it.
+	set_accessible_name(popup, "Tonvale");
+	set_accessible_name(vol_slider, "Volume");
+	set_accessible_name(pcm_slider, "Master");
 	for (const popup_picture *picture : pictures)
-		if (picture->image != NULL &&
-		    gtk_image_get_storage_type(GTK_IMAGE(picture->image)) ==
-			GTK_IMAGE_EMPTY)
+		if (picture->image != NULL)
 			show_picture(picture->image, picture->file);
 }
 
@@ -64,7 +72,7 @@ void
 show_popup(GtkWidget *popup)
 {
 	hide_osd();
-	fill_pictures();
+	complete_popup(popup);
 	place_popup(popup);
 	gtk_widget_show_all(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
@@ -263,8 +271,6 @@ set_up_window(GtkWindow *window)
 	gtk_container_set_border_width(GTK_CONTAINER(window), 10);
 	gtk_window_set_resizable(window, FALSE);
 	gtk_window_set_decorated(window, FALSE);
-	// A title would reach the window manager, which may show it.
-	set_accessible_name(GTK_WIDGET(window), "Tonvale");
 	gtk_widget_set_size_request(GTK_WIDGET(window), 280, 200);
 	gtk_window_set_transient_for(window, NULL);
 	gtk_window_set_position(window, GTK_WIN_POS_MOUSE);
@@ -305,8 +311,8 @@ build_popup()
 		headphones_picture.image = NULL;
 		gtk_widget_set_size_request(popup_window, 280, 150);
 	}
-	vol_slider = new_level_slider("Volume");
-	pcm_slider = new_level_slider("Master");
+	vol_slider = new_level_slider();
+	pcm_slider = new_level_slider();
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
 	paint_text(popup_window);

@@ -254,13 +254,12 @@ mark_ends(GtkScale *scale, const GdkColor &background)
 // at the left end: a level runs from left to right in every locale, as on
 // most desktops.
 GtkWidget *
-new_level_slider(const char *name)
+new_level_slider()
 {
 	GtkWidget *slider = GTK_WIDGET(g_object_new(level_scale_type(),
 	    "adjustment", gtk_adjustment_new(0, 0, 100, 1, 10, 0), NULL));
 	GtkScale *scale = GTK_SCALE(slider);
 
-	set_accessible_name(slider, name);
 	gtk_widget_set_direction(slider, GTK_TEXT_DIR_LTR);
 	gtk_scale_set_digits(scale, 0);
 	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough_color());

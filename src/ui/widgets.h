@@ -11,9 +11,9 @@ void set_accessible_name(GtkWidget *widget, const char *name);
 // Mixer window show it: marks for mute and full in colours that stand out
 // on settings.color, the value at its left, and a light trough. It runs
 // from left to right whatever the locale's direction. The up keys and the
-// wheel's up raise the level, as the right keys do. A screen reader reads it as
-// name with the level as its value.
-GtkWidget *new_level_slider(const char *name);
+// wheel's up raise the level, as the right keys do. A screen reader reads
+// the level as its value, and as its name what set_accessible_name gives.
+GtkWidget *new_level_slider();
 
 // Sets a level slider to a level the program read, with handler held back,
 // so that nothing is written for a move the user did not make.
