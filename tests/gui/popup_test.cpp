@@ -169,8 +169,22 @@ empty_images()
 	return empty;
 }
 
+std::vector<std::string>
+accessible_names()
+{
+	std::vector<std::string> names;
+
+	for (GtkWidget *w : { popup_window, vol_slider, pcm_slider }) {
+		const char *name = atk_object_get_name(
+		    gtk_widget_get_accessible(w));
+		names.push_back(name != NULL ? name : "");
+	}
+	return names;
+}
+
 // The pictures are read when the popup first shows, each file once, and
-// not at start-up; a second show reads none.
+// not at start-up; a second show reads none. A screen reader finds the
+// popup and its sliders by name once they show.
 TEST_F(popup, PicturesReadAtTheFirstShowOnly)
 {
 	const struct {
@@ -192,6 +206,9 @@ TEST_F(popup, PicturesReadAtTheFirstShowOnly)
 		show_popup(popup_window);
 		EXPECT_EQ(empty_images(), std::vector<std::string>{});
 		EXPECT_EQ(pictures_opened(kernel), c.read);
+		EXPECT_EQ(accessible_names(),
+		    (std::vector<std::string>{ "Tonvale", "Volume",
+			"Master" }));
 		hide_popup(popup_window);
 		show_popup(popup_window);
 		EXPECT_EQ(pictures_opened(kernel), c.read);
