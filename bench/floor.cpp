@@ -2,8 +2,10 @@
 // Tonvale must do while idle.  It has the same windows, built and left
 // hidden, and the same one-second poll of the mixer, opened, asked for its
 // masks and read channel by channel up to the one wanted, then closed, once
-// for "vol" and once for "pcm".  Whatever Tonvale spends beyond this, per
-// tick or at start-up, is its own.
+// for "vol" and once for "pcm".  It also does the two things Tonvale does
+// on the X server at start-up, each the cheapest way: it claims the display
+// with a selection, and grabs the three volume keys on the root window.
+// Whatever Tonvale spends beyond this, per tick or at start-up, is its own.
 #include <sys/ioctl.h>
 #include <sys/soundcard.h>
 
@@ -17,6 +19,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <gtk/gtk.h>
 #pragma GCC diagnostic pop
+#include <gdk/gdkx.h>
 
 static const char *const channel_names[SOUND_MIXER_NRDEVICES] =
     SOUND_DEVICE_NAMES;
@@ -76,6 +79,62 @@ on_tick(gpointer)
 	return TRUE;
 }
 
+// Tonvale's claim: a selection that one window of the running program owns,
+// looked at and taken under a server grab.  A bare X window owns it here:
+// nothing of GTK's is needed for a claim that is never asked about.
+static bool
+claim_display(Display *display)
+{
+	Atom selection = XInternAtom(display, "_TONVALE_RUNNING", False);
+	bool unclaimed;
+
+	XGrabServer(display);
+	unclaimed = XGetSelectionOwner(display, selection) == None;
+	if (unclaimed)
+		XSetSelectionOwner(display, selection,
+		    XCreateSimpleWindow(display, DefaultRootWindow(display), 0,
+			0, 1, 1, 0, 0, 0),
+		    CurrentTime);
+	XUngrabServer(display);
+	return unclaimed;
+}
+
+static GdkFilterReturn
+on_root_event(GdkXEvent *xevent, GdkEvent *, gpointer)
+{
+	XEvent *event = static_cast<XEvent *>(xevent);
+
+	if (event->type != KeyPress)
+		return GDK_FILTER_CONTINUE;
+	return GDK_FILTER_REMOVE;
+}
+
+// The keys Tonvale binds, grabbed on the root window with and without the
+// lock modifiers (Caps Lock, and Num Lock on Mod2, where X servers put it),
+// as a grab for a key alone would miss the key pressed with a lock on.
+// The grabs go out with the next request that waits for an answer.
+static void
+grab_volume_keys(Display *display)
+{
+	static const char *const names[] = { "XF86AudioRaiseVolume",
+		"XF86AudioLowerVolume", "XF86AudioMute" };
+	static const unsigned int locks[] = { 0, LockMask, Mod2Mask,
+		LockMask | Mod2Mask };
+	Window root = DefaultRootWindow(display);
+
+	for (const char *name : names) {
+		KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
+
+		if (code == 0)
+			continue;
+		for (unsigned int lock : locks)
+			XGrabKey(display, code, lock, root, False,
+			    GrabModeAsync, GrabModeAsync);
+	}
+	gdk_window_add_filter(gdk_get_default_root_window(), on_root_event,
+	    NULL);
+}
+
 static void
 on_view(GtkMenuItem *, gpointer)
 {
@@ -131,15 +190,20 @@ int
 main(int argc, char *argv[])
 {
 	GtkStatusIcon *icon;
+	Display *display;
 
 	if (!gtk_init_check(&argc, &argv))
 		errx(1, "cannot open display");
 	if (argc != 2)
 		errx(2, "usage: floor picture.png");
+	display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+	if (!claim_display(display))
+		errx(0, "already running");
 	build_popup();
 	icon = gtk_status_icon_new_from_file(argv[1]);
 	g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup_menu),
 	    build_menu());
+	grab_volume_keys(display);
 	g_timeout_add_seconds(1, on_tick, NULL);
 	gtk_main();
 	return 0;

@@ -99,7 +99,7 @@ build()
 	fi
 	mkdir -p "$out"
 	c++ -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -o "$out/floor" \
-	    bench/floor.cpp $(pkg-config --cflags --libs gtk+-2.0)
+	    bench/floor.cpp $(pkg-config --cflags --libs gtk+-2.0 x11)
 	c++ -std=c++17 -O2 -Wall -Wextra -o "$out/watch_tray" \
 	    bench/watch_tray.cpp $(pkg-config --cflags --libs x11)
 }
@@ -229,7 +229,9 @@ name_of()
 }
 
 # Instances t and f run plain, tc and fc under callgrind, with the names
-# uncompressed for callgrind_counts.
+# uncompressed for callgrind_counts and a file of each dump for every
+# thread, so that the main thread's count shows apart from the font
+# thread's that every GTK program pays.
 start()
 {
 	local n=$1 cmd
@@ -239,8 +241,9 @@ start()
 	*) cmd=("${floor[@]}") ;;
 	esac
 	case $n in
-	?c) cmd=(valgrind --tool=callgrind --compress-strings=no
-	    --compress-pos=no --callgrind-out-file="$run_dir/$n.cg"
+	?c) cmd=(valgrind --tool=callgrind --separate-threads=yes
+	    --compress-strings=no --compress-pos=no
+	    --callgrind-out-file="$run_dir/$n.cg"
 	    "${cmd[@]}") ;;
 	esac
 	launch "$n" "${cmd[@]}"
@@ -382,6 +385,8 @@ measure_idle()
 	awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" > "$run_dir/$n.rss"
 	awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" \
 	    > "$run_dir/$n.pss"
+	awk '/^Private_Dirty:/ { print $2 }' "/proc/$pid/smaps_rollup" \
+	    > "$run_dir/$n.dirty"
 	awk '/^Threads:/ { print $2 }' "/proc/$pid/status" \
 	    > "$run_dir/$n.threads"
 	from=$(after_tick "$log")
@@ -396,12 +401,13 @@ measure_idle()
 	sed -n "$((from + 1)),${to}p" "$log" > "$run_dir/$n.window"
 }
 
-# dump NAME N: callgrind's counters into NAME.cg.N, which leaves them at
-# zero.
+# dump NAME N: callgrind's counters into NAME.cg.N-01 for the main thread,
+# -02 and on for the others, which leaves them at zero.  vgdb returns once
+# the dump is written.
 dump()
 {
 	vgdb --pid="$(cat "$run_dir/$1.pid")" dump > /dev/null 2>&1
-	within 10 test -s "$run_dir/$1.cg.$2" || die "$1: no dump $2"
+	within 10 test -s "$run_dir/$1.cg.$2-01" || die "$1: no dump $2"
 }
 
 # Clock ticks of processor time that process $1 has used.
@@ -492,10 +498,14 @@ strace_counts()
 	awk -v state="$1" -v logf="$2" -f bench/strace_counts.awk "$3"
 }
 
-# callgrind_counts TICK DUMP: "total sim tick_calls tick_cost opens closes".
+# callgrind_counts TICK FILE...: "total sim tick_calls tick_cost opens
+# closes" over the files of one dump.
 callgrind_counts()
 {
-	awk -v tick="$1" -f bench/callgrind_counts.awk "$2"
+	local tick=$1
+
+	shift
+	awk -v tick="$tick" -f bench/callgrind_counts.awk "$@"
 }
 
 per_tick()
@@ -532,6 +542,7 @@ analyse_idle()
 	done < "$run_dir/$n.start"
 	result "$prog" rss "$(cat "$run_dir/$n.rss")"
 	result "$prog" pss "$(cat "$run_dir/$n.pss")"
+	result "$prog" dirty "$(cat "$run_dir/$n.dirty")"
 	check_device "$n" "$r"
 	read -r traced own wakes fdwakes xreads < <(strace_counts \
 	    "$run_dir/$n.state" "$run_dir/$n.log" "$run_dir/$n.strace")
@@ -554,28 +565,57 @@ analyse_idle()
 	fi
 }
 
-# The start-up rows of one run, unless a tick came before a dump.
+# The instructions of dump $2 of instance $1 but the simulator's, on all
+# threads, or with $4 "main" on the main thread alone; empty if a tick
+# ($3) came before the dump.
+startup_count()
+{
+	local files=("$run_dir/$1.cg.$2"-*) total sim calls cost opens closes
+
+	if [ "$4" = main ]; then
+		files=("$run_dir/$1.cg.$2-01")
+	fi
+	read -r total sim calls cost opens closes < <(callgrind_counts \
+	    "$3" "${files[@]}")
+	if [ "$calls" = 0 ]; then
+		echo $((total - sim))
+	fi
+}
+
+# The start-up rows of one run, of the whole process and of its main
+# thread (the keys with "_main"): dump 1 counts to the icon, dumps 1 and 2
+# together to the first wait.  From a tick before a dump on, the run's
+# rows are left out.
 analyse_startup()
 {
-	local n=$1 prog=$2 tick=$3 total sim calls cost opens closes start
+	local n=$1 prog=$2 tick=$3 threads suffix key dump count sum
 
-	read -r total sim calls cost opens closes < <(callgrind_counts \
-	    "$tick" "$run_dir/$n.cg.1")
-	if [ "$calls" != 0 ]; then
-		echo "run $r, $prog: a tick came before the start-up dump," \
-		    "which is left out" >&2
-		return
-	fi
-	start=$((total - sim))
-	result "$prog" start_ir "$start"
-	read -r total sim calls cost opens closes < <(callgrind_counts \
-	    "$tick" "$run_dir/$n.cg.2")
-	if [ "$calls" != 0 ]; then
-		echo "run $r, $prog: a tick came before the program settled," \
-		    "the whole start-up is left out" >&2
-		return
-	fi
-	result "$prog" start_all "$((start + total - sim))"
+	for threads in all main; do
+		suffix=${threads/all/}
+		sum=0
+		dump=1
+		for key in start_ir start_all; do
+			count=$(startup_count "$n" $dump "$tick" "$threads")
+			if [ -z "$count" ]; then
+				echo "run $r, $prog: a tick came before start-up" \
+				    "dump $dump, which is left out" >&2
+				return
+			fi
+			sum=$((sum + count))
+			result "$prog" "$key${suffix:+_$suffix}" "$sum"
+			dump=2
+		done
+	done
+}
+
+# keep DUMP NAME: the dump's files, one a thread, as build/bench/NAME-TT.
+keep()
+{
+	local file
+
+	for file in "$run_dir/$1"-*; do
+		cp "$file" "$out/$2-${file##*-}"
+	done
 }
 
 analyse_profile()
@@ -584,7 +624,7 @@ analyse_profile()
 
 	analyse_startup "$n" "$prog" "$tick"
 	read -r total sim calls cost opens closes < <(callgrind_counts \
-	    "$tick" "$run_dir/$n.cg.3")
+	    "$tick" "$run_dir/$n.cg.3"-*)
 	if [ "$calls" != $ticks ] || [ "$opens" != $((2 * ticks)) ] ||
 	    [ "$closes" != $((2 * ticks)) ]; then
 		die "run $r, $prog: the profile holds $calls ticks," \
@@ -594,9 +634,10 @@ analyse_profile()
 	result "$prog" ir_tick "$(per_tick $((cost - sim)))"
 	result "$prog" ir_loop "$(per_tick $((total - cost)))"
 	result "$prog" ir_all "$(per_tick "$total")"
-	cp "$run_dir/$n.cg.1" "$out/callgrind.start.$prog"
-	cp "$run_dir/$n.cg.2" "$out/callgrind.settle.$prog"
-	cp "$run_dir/$n.cg.3" "$out/callgrind.idle.$prog"
+	rm -f "$out/callgrind."*".$prog"*
+	keep "$n.cg.1" "callgrind.start.$prog"
+	keep "$n.cg.2" "callgrind.settle.$prog"
+	keep "$n.cg.3" "callgrind.idle.$prog"
 }
 
 analyse_run()
@@ -635,10 +676,13 @@ table()
 	    ratio "within 5%"
 	row start median target "start-up to icon in the tray (ms)"
 	row start_sim median - "  simulated kernel, taken out (ms)"
-	row start_ir median - "  instructions to get there"
-	row start_all median - "  and on to its first wait"
+	row start_ir median target "instructions to the icon, all threads"
+	row start_ir_main median target "  on the main thread"
+	row start_all median - "and on to the first wait, all threads"
+	row start_all_main median - "  on the main thread"
 	row rss median target "resident memory, VmRSS (kB)"
 	row pss median target "proportional memory, Pss (kB)"
+	row dirty median target "private dirty memory (kB)"
 	row ir median target "instructions per idle tick"
 	row ir_tick median - "  in the tick function"
 	row ir_loop median - "  in the main loop around it"

@@ -1,5 +1,7 @@
 # Prints the median of the numbers it reads one a line, sorted, or their
-# mean when the variable how is "mean".
+# mean when the variable how is "mean", in full: counts of instructions
+# are too long for awk's default six digits.
+BEGIN { OFMT = "%.10g" }
 {
 	v[NR] = $1
 	sum += $1

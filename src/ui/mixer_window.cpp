@@ -70,7 +70,8 @@ add_rows(GtkTable *table)
 		if (strcmp(e->name, "pcm") == 0)
 			attach_picture(table, TONVALE_ICON_DIR "431.png", i);
 		gtk_table_attach_defaults(table, frame, 1, 4, i, i + 1);
-		slider = channel_sliders[i] = new_level_slider(e->name);
+		slider = channel_sliders[i] = new_level_slider();
+		set_accessible_name(slider, e->name);
 		gtk_container_add(GTK_CONTAINER(frame), slider);
 		g_signal_connect(slider, "value_changed",
 		    G_CALLBACK(on_channel_changed), e);

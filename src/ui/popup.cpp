@@ -57,6 +57,49 @@ count_hidden()
 	stop_grab_retry();
 }
 
+// The popup's pictures and its names for screen readers come when it is
+// first shown, which may be never: GdkPixbuf has GIO guess each picture
+// file's type from its contents, about half a million instructions a
+// picture, and the first accessible object sets up ATK's classes, another
+// half million. image stays NULL for a row the popup does not have.
+struct popup_picture {
+	const char *file;
+	GtkWidget *image;
+};
+
+static popup_picture vol_picture = { TONVALE_ICON_DIR "273.png", NULL };
+static popup_picture pcm_picture = { TONVALE_ICON_DIR "431.png", NULL };
+static popup_picture headphones_picture = { TONVALE_ICON_DIR "430.png", NULL };
+
+// An image in the popup's table, empty until the popup shows.
+static void
+attach_picture(GtkTable *grid, popup_picture &picture, guint row)
+{
+	picture.image = gtk_image_new();
+	gtk_image_set_pixel_size(GTK_IMAGE(picture.image), 10);
+	gtk_table_attach_defaults(grid, picture.image, 0, 1, row, row + 1);
+}
+
+// The vol picture stays empty until the first show has filled it in, with
+// GTK's missing-image picture at worst.
+static void
+complete_popup(GtkWidget *popup)
+{
+	const popup_picture *const pictures[] = { &vol_picture, &pcm_picture,
+		&headphones_picture };
+
+	if (gtk_image_get_storage_type(GTK_IMAGE(vol_picture.image)) !=
+	    GTK_IMAGE_EMPTY)
+		return;
+	// A title would reach the window manager, which may show it.
+	set_accessible_name(popup, "Tonvale");
+	set_accessible_name(vol_slider, "Volume");
+	set_accessible_name(pcm_slider, "Master");
+	for (const popup_picture *picture : pictures)
+		if (picture->image != NULL)
+			show_picture(picture->image, picture->file);
+}
+
 void
 hide_popup(GtkWidget *popup)
 {
@@ -74,6 +117,7 @@ show_popup(GtkWidget *popup)
 {
 	hide_osd();
 	let_the_tooltip_show(false);
+	complete_popup(popup);
 	place_popup(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
 	gtk_widget_show_all(popup);
@@ -478,8 +522,6 @@ set_up_window(GtkWindow *window)
 	// program asks for, which a user position hint makes its own.
 	gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
 	gtk_window_set_geometry_hints(window, NULL, &unused, GDK_HINT_USER_POS);
-	// A title would reach the window manager, which may show it.
-	set_accessible_name(GTK_WIDGET(window), "Tonvale");
 	gtk_widget_set_size_request(GTK_WIDGET(window), 280, 200);
 	gtk_window_set_transient_for(window, NULL);
 	gtk_window_set_position(window, GTK_WIN_POS_MOUSE);
@@ -507,22 +549,21 @@ build_popup()
 	gtk_frame_set_shadow_type(GTK_FRAME(vol_frame), GTK_SHADOW_ETCHED_IN);
 	pcm_frame = gtk_frame_new("Master");
 	gtk_frame_set_shadow_type(GTK_FRAME(pcm_frame), GTK_SHADOW_ETCHED_IN);
-	gtk_table_attach_defaults(grid,
-	    new_picture(TONVALE_ICON_DIR "273.png", 10), 0, 1, 0, 1);
-	gtk_table_attach_defaults(grid,
-	    new_picture(TONVALE_ICON_DIR "431.png", 10), 0, 1, 1, 2);
+	attach_picture(grid, vol_picture, 0);
+	attach_picture(grid, pcm_picture, 1);
 	gtk_table_attach_defaults(grid, vol_frame, 1, 4, 0, 1);
 	gtk_table_attach_defaults(grid, pcm_frame, 1, 4, 1, 2);
 	if (settings.phoneviasysctl == 1) {
 		headphones_check = gtk_check_button_new_with_label(
 		    "Head Phones enable");
-		gtk_table_attach_defaults(grid,
-		    new_picture(TONVALE_ICON_DIR "430.png", 10), 0, 1, 2, 3);
+		attach_picture(grid, headphones_picture, 2);
 		gtk_table_attach_defaults(grid, headphones_check, 1, 2, 2, 3);
-	} else
+	} else {
+		headphones_picture.image = NULL;
 		gtk_widget_set_size_request(popup_window, 280, 150);
-	vol_slider = new_level_slider("Volume");
-	pcm_slider = new_level_slider("Master");
+	}
+	vol_slider = new_level_slider();
+	pcm_slider = new_level_slider();
 	gtk_container_add(GTK_CONTAINER(vol_frame), vol_slider);
 	gtk_container_add(GTK_CONTAINER(pcm_frame), pcm_slider);
 	paint_text(popup_window);

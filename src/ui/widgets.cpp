@@ -254,13 +254,12 @@ mark_ends(GtkScale *scale, const GdkColor &background)
 // at the left end: a level runs from left to right in every locale, as on
 // most desktops.
 GtkWidget *
-new_level_slider(const char *name)
+new_level_slider()
 {
 	GtkWidget *slider = GTK_WIDGET(g_object_new(level_scale_type(),
 	    "adjustment", gtk_adjustment_new(0, 0, 100, 1, 10, 0), NULL));
 	GtkScale *scale = GTK_SCALE(slider);
 
-	set_accessible_name(slider, name);
 	gtk_widget_set_direction(slider, GTK_TEXT_DIR_LTR);
 	gtk_scale_set_digits(scale, 0);
 	gtk_widget_modify_bg(slider, GTK_STATE_ACTIVE, trough_color());
@@ -316,18 +315,26 @@ forget_unloadable_pictures()
 		g_hash_table_remove_all(unloadable_pictures);
 }
 
+void
+show_picture(GtkWidget *image, const char *file)
+{
+	GdkPixbuf *pixbuf = load_picture(file);
+
+	if (pixbuf == NULL) {
+		gtk_image_set_from_stock(GTK_IMAGE(image),
+		    GTK_STOCK_MISSING_IMAGE, GTK_ICON_SIZE_BUTTON);
+		return;
+	}
+	gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
+	g_object_unref(pixbuf);
+}
+
 GtkWidget *
 new_picture(const char *file, int pixel_size)
 {
-	GdkPixbuf *pixbuf = load_picture(file);
-	GtkWidget *image;
+	GtkWidget *image = gtk_image_new();
 
-	if (pixbuf != NULL) {
-		image = gtk_image_new_from_pixbuf(pixbuf);
-		g_object_unref(pixbuf);
-	} else
-		image = gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE,
-		    GTK_ICON_SIZE_BUTTON);
+	show_picture(image, file);
 	gtk_image_set_pixel_size(GTK_IMAGE(image), pixel_size);
 	return image;
 }

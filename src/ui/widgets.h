@@ -11,9 +11,9 @@ void set_accessible_name(GtkWidget *widget, const char *name);
 // Mixer window show it: marks for mute and full in colours that stand out
 // on settings.color, the value at its left, and a light trough. It runs
 // from left to right whatever the locale's direction. The up keys and the
-// wheel's up raise the level, as the right keys do. A screen reader reads it as
-// name with the level as its value.
-GtkWidget *new_level_slider(const char *name);
+// wheel's up raise the level, as the right keys do. A screen reader reads
+// the level as its value, and as its name what set_accessible_name gives.
+GtkWidget *new_level_slider();
 
 // Sets a level slider to a level the program read, with handler held back,
 // so that nothing is written for a move the user did not make.
@@ -26,9 +26,12 @@ GdkPixbuf *load_picture(const char *file);
 // Reports each picture that cannot be loaded again, as at start-up.
 void forget_unloadable_pictures();
 
-// A picture loaded from file, GTK's missing-image picture when it cannot
-// be. The pixel size counts for named icons only, so a picture file shows
-// at its own size.
+// Shows a picture file in image, GTK's missing-image picture when it cannot
+// be loaded.
+void show_picture(GtkWidget *image, const char *file);
+
+// A picture loaded from file, as show_picture shows it. The pixel size
+// counts for named icons only, so a picture file shows at its own size.
 GtkWidget *new_picture(const char *file, int pixel_size);
 
 // A top-level window of a fixed size, centred, in the settings' colour.

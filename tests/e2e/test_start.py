@@ -21,9 +21,9 @@ from desktop import Desktop, PATIENCE, installed, wait_for
 
 NODE = "/dev/mixer"
 DEVICE = "node %s\nchannel vol 30 30\nchannel pcm 40 40\n" % NODE
-# The pictures in the order the program loads them: the popup's, the
-# icon's first one, the one the first poll draws.
-PICTURES = ("273.png", "431.png", "1.png", "2.png")
+# The pictures in the order the program loads them: the icon's first one,
+# the one the first poll draws, and the popup's when it first shows.
+PICTURES = ("1.png", "2.png", "273.png", "431.png")
 
 prefix = simkernel = None
 

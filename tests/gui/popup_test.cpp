@@ -88,12 +88,8 @@ const std::vector<cell> two_rows = {
 
 TEST_F(popup, TwoRowsWithoutHeadphoneSwitching)
 {
-	kernel.set("watch " TONVALE_ICON_DIR "\n");
 	build(2);
 	EXPECT_EQ(cells(), two_rows);
-	EXPECT_EQ(kernel.calls(),
-	    (std::vector<std::string>{ "watch " TONVALE_ICON_DIR "273.png",
-		"watch " TONVALE_ICON_DIR "431.png" }));
 	EXPECT_EQ(headphones_check, nullptr);
 	gint w, h;
 	gtk_widget_get_size_request(popup_window, &w, &h);
@@ -133,9 +129,8 @@ TEST_F(popup, ShownSizeFitsItsRows)
 
 TEST_F(popup, HeadphoneRowWithSwitching)
 {
-	kernel.set("watch " TONVALE_ICON_DIR "\nunit 0\n");
+	kernel.set("unit 0\n");
 	build(1);
-	EXPECT_EQ(kernel.calls().at(2), "watch " TONVALE_ICON_DIR "430.png");
 	std::vector<cell> three_rows = two_rows;
 	three_rows.push_back({ "image", 0, 1, 2, 3 });
 	three_rows.push_back({ "check Head Phones enable", 1, 2, 2, 3 });
@@ -143,6 +138,85 @@ TEST_F(popup, HeadphoneRowWithSwitching)
 	gint w, h;
 	gtk_widget_get_size_request(popup_window, &w, &h);
 	EXPECT_EQ(h, 200);
+}
+
+std::vector<std::string>
+pictures_opened(const simulated_kernel &kernel)
+{
+	std::vector<std::string> opened;
+
+	for (const std::string &call : kernel.calls())
+		if (call.rfind("watch ", 0) == 0)
+			opened.push_back(call.substr(call.rfind('/') + 1));
+	return opened;
+}
+
+std::vector<std::string>
+empty_images()
+{
+	GtkWidget *table = gtk_bin_get_child(GTK_BIN(popup_window));
+	GList *children = gtk_container_get_children(GTK_CONTAINER(table));
+	std::vector<std::string> empty;
+
+	for (GList *l = g_list_last(children); l != NULL; l = l->prev) {
+		guint top;
+		if (!GTK_IS_IMAGE(l->data) ||
+		    gtk_image_get_storage_type(GTK_IMAGE(l->data)) !=
+			GTK_IMAGE_EMPTY)
+			continue;
+		gtk_container_child_get(GTK_CONTAINER(table),
+		    GTK_WIDGET(l->data), "top-attach", &top, NULL);
+		empty.push_back("row " + std::to_string(top));
+	}
+	g_list_free(children);
+	return empty;
+}
+
+std::vector<std::string>
+accessible_names()
+{
+	std::vector<std::string> names;
+
+	for (GtkWidget *w : { popup_window, vol_slider, pcm_slider }) {
+		const char *name = atk_object_get_name(
+		    gtk_widget_get_accessible(w));
+		names.push_back(name != NULL ? name : "");
+	}
+	return names;
+}
+
+// The pictures are read when the popup first shows, each file once, and
+// not at start-up; a second show reads none. A screen reader finds the
+// popup and its sliders by name once they show.
+TEST_F(popup, PicturesReadAtTheFirstShowOnly)
+{
+	const struct {
+		int phoneviasysctl;
+		std::vector<std::string> empty, read;
+	} cases[] = {
+		{ 0, { "row 0", "row 1" }, { "273.png", "431.png" } },
+		{ 1, { "row 0", "row 1", "row 2" },
+		    { "273.png", "431.png", "430.png" } },
+	};
+
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.phoneviasysctl);
+		reset_program_state();
+		kernel.set("watch " TONVALE_ICON_DIR "\nunit 0\n");
+		build(c.phoneviasysctl);
+		EXPECT_EQ(empty_images(), c.empty);
+		EXPECT_EQ(pictures_opened(kernel), std::vector<std::string>{});
+		show_popup(popup_window);
+		EXPECT_EQ(empty_images(), std::vector<std::string>{});
+		EXPECT_EQ(pictures_opened(kernel), c.read);
+		EXPECT_EQ(accessible_names(),
+		    (std::vector<std::string>{ "Tonvale", "Volume",
+			"Master" }));
+		hide_popup(popup_window);
+		show_popup(popup_window);
+		EXPECT_EQ(pictures_opened(kernel), c.read);
+		hide_popup(popup_window);
+	}
 }
 
 TEST_F(popup, SlidersAsTheUserSeesThem)
