@@ -162,6 +162,7 @@ class AccessibleTest(unittest.TestCase):
 	def test_arrows_move_the_focused_slider(self):
 		d = self.d
 		self.open("popup", None)
+		self.focus_on(SLIDERS[0])
 		self.tab_to(SLIDERS[1])
 		d.key("Left")
 		d.wait("Master lowered", lambda: self.level("pcm") == "39 39")
