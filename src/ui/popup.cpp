@@ -28,6 +28,8 @@ static GdkRectangle place_at_anchor(gint width, gint height);
 static int focus_by_grab;
 // 1 when another window took the focus while the popup held the keyboard.
 static int focus_lost_under_grab;
+// 1 while the popup has the root window's property changes sent.
+static int watching_root;
 // The timer that tries again for a grab the popup could not have at once,
 // and how many more times it tries.
 static guint grab_retry;
@@ -46,12 +48,35 @@ stop_grab_retry()
 	grab_retry = 0;
 }
 
+// The root's property changes come at every change of the active window
+// anywhere on the desktop, and would wake the program for each: they are
+// asked for only while the popup is shown, and only where GDK did not
+// want them already.
+static void
+watch_root(GtkWidget *popup, bool watch)
+{
+	GdkWindow *root = gdk_screen_get_root_window(
+	    gtk_widget_get_screen(popup));
+	int mask = gdk_window_get_events(root);
+
+	if (watch && (mask & GDK_PROPERTY_CHANGE_MASK) == 0) {
+		gdk_window_set_events(root,
+		    (GdkEventMask)(mask | GDK_PROPERTY_CHANGE_MASK));
+		watching_root = 1;
+	} else if (!watch && watching_root == 1) {
+		gdk_window_set_events(root,
+		    (GdkEventMask)(mask & ~GDK_PROPERTY_CHANGE_MASK));
+		watching_root = 0;
+	}
+}
+
 // What counts as hidden, whoever took the popup off the screen.
 static void
-count_hidden()
+count_hidden(GtkWidget *popup)
 {
 	if (popup_visible == 1)
 		let_the_tooltip_show(true);
+	watch_root(popup, false);
 	popup_visible = 0;
 	popup_grabbed = 0;
 	stop_grab_retry();
@@ -105,7 +130,7 @@ hide_popup(GtkWidget *popup)
 {
 	gtk_widget_hide(popup);
 	gtk_window_iconify(GTK_WINDOW(popup));
-	count_hidden();
+	count_hidden(popup);
 }
 
 // The popup shows the level itself, where the level display would stand.
@@ -117,6 +142,7 @@ show_popup(GtkWidget *popup)
 {
 	hide_osd();
 	let_the_tooltip_show(false);
+	watch_root(popup, true);
 	complete_popup(popup);
 	place_popup(popup);
 	gtk_window_deiconify(GTK_WINDOW(popup));
@@ -218,15 +244,11 @@ on_root_xevent(GdkXEvent *xevent, GdkEvent *, gpointer popup)
 static void
 on_popup_realize(GtkWidget *widget, gpointer)
 {
-	GdkWindow *root = gdk_screen_get_root_window(
-	    gtk_widget_get_screen(widget));
-
 	gdk_window_add_filter(gtk_widget_get_window(widget), on_popup_xevent,
 	    widget);
-	gdk_window_set_events(root,
-	    (GdkEventMask)(gdk_window_get_events(root) |
-		GDK_PROPERTY_CHANGE_MASK));
-	gdk_window_add_filter(root, on_root_xevent, widget);
+	gdk_window_add_filter(
+	    gdk_screen_get_root_window(gtk_widget_get_screen(widget)),
+	    on_root_xevent, widget);
 }
 
 static void
@@ -240,9 +262,9 @@ on_popup_unrealize(GtkWidget *widget, gpointer)
 // The window manager minimised the popup or took it off the screen for
 // show-desktop: it counts as hidden, so that the next click shows it.
 static void
-hidden_by_window_manager(GtkWidget *)
+hidden_by_window_manager(GtkWidget *widget)
 {
-	count_hidden();
+	count_hidden(widget);
 }
 
 // A frame that a window manager adds (fvwm frames every window, fluxbox

@@ -398,6 +398,15 @@ show_popup()
 	settle();
 }
 
+// Lets the focus events of a hiding, which come from the server, arrive
+// before the next showing, which they must not reach.
+void
+settle_hiding()
+{
+	gdk_display_sync(gdk_display_get_default());
+	settle();
+}
+
 // Another window of the program takes the pointer and the keyboard.
 void
 break_grab()
@@ -545,11 +554,8 @@ TEST_F(popup, HidesOnARealLossOfTheFocusOnly)
 		send_focus(FocusOut, c.mode, c.detail);
 		EXPECT_EQ(gtk_widget_get_visible(popup_window), !c.hides);
 		EXPECT_EQ(popup_visible, c.hides ? 0 : 1);
-		// The focus events of the hiding, which come from the
-		// server, must not reach the next showing.
 		hide_popup(popup_window);
-		gdk_display_sync(gdk_display_get_default());
-		settle();
+		settle_hiding();
 	}
 }
 
@@ -572,10 +578,28 @@ TEST_F(popup, IconTooltipOffWhileShown)
 		hide.second();
 		EXPECT_TRUE(gtk_status_icon_get_has_tooltip(tray_icon))
 		    << hide.first;
-		// The focus events of the hiding, which come from the
-		// server, must not reach the next showing.
-		gdk_display_sync(gdk_display_get_default());
-		settle();
+		settle_hiding();
+	}
+}
+
+// The root's property changes, which come at every change of the active
+// window anywhere, are asked for while the popup shows and no longer.
+TEST_F(popup, WatchesTheRootOnlyWhileShown)
+{
+	GdkWindow *root = gdk_get_default_root_window();
+	auto watched = [root] {
+		return (gdk_window_get_events(root) &
+			   GDK_PROPERTY_CHANGE_MASK) != 0;
+	};
+
+	build(0);
+	ASSERT_FALSE(watched());
+	for (int round = 0; round < 2; round++) {
+		show_popup();
+		EXPECT_TRUE(watched()) << round;
+		hide_popup(popup_window);
+		EXPECT_FALSE(watched()) << round;
+		settle_hiding();
 	}
 }
 
@@ -621,8 +645,7 @@ TEST_F(popup, KeyboardHeldByAnotherClientAtMapping)
 			EXPECT_EQ(popup_visible, 0);
 		}
 		hide_popup(popup_window);
-		gdk_display_sync(gdk_display_get_default());
-		settle();
+		settle_hiding();
 	}
 }
 
@@ -651,8 +674,7 @@ TEST_F(popup, UnmappedByTheWindowManagerCountsAsHidden)
 		    gdk_window_is_viewable(gtk_widget_get_window(popup_window)),
 		    click);
 		hide_popup(popup_window);
-		gdk_display_sync(gdk_display_get_default());
-		settle();
+		settle_hiding();
 	}
 }
 
