@@ -102,6 +102,10 @@ build()
 	    bench/floor.cpp $(pkg-config --cflags --libs gtk+-2.0 x11)
 	c++ -std=c++17 -O2 -Wall -Wextra -o "$out/watch_tray" \
 	    bench/watch_tray.cpp $(pkg-config --cflags --libs x11)
+	# Pages of a file just written stay dirty in the page cache until
+	# they reach the disk, and smaps counts the pages of the programs and
+	# the simulator as their private dirty memory until then.
+	sync
 }
 
 # within SECONDS COMMAND...: true as soon as COMMAND succeeds, false if it

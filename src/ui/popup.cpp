@@ -83,10 +83,10 @@ count_hidden(GtkWidget *popup)
 }
 
 // The popup's pictures and its names for screen readers come when it is
-// first shown, which may be never: GdkPixbuf has GIO guess each picture
-// file's type from its contents, about half a million instructions a
-// picture, and the first accessible object sets up ATK's classes, another
-// half million. image stays NULL for a row the popup does not have.
+// first shown, which may be never: each picture takes about 0.2 million
+// instructions to read and decode, and the first accessible object sets
+// up ATK's classes, a third of a million more. image stays NULL for a row
+// the popup does not have.
 struct popup_picture {
 	const char *file;
 	GtkWidget *image;

@@ -3,6 +3,7 @@
 #include <err.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <gdk/gdkkeysyms.h>
 
@@ -285,6 +286,57 @@ show_on_slider(GtkWidget *slider, GCallback handler, int level)
 	    (gpointer)handler, NULL);
 }
 
+// Every PNG file ends with this chunk.
+static const char png_end[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+
+// The bytes of a PNG file decoded, or NULL with the reason in error. The
+// loader takes a file cut short after its first rows for a whole picture,
+// with the rest of its pixels unset.
+static GdkPixbuf *
+decode_png(const gchar *bytes, gsize size, GError **error)
+{
+	const gsize end_size = sizeof png_end - 1;
+	GdkPixbufLoader *loader;
+	GdkPixbuf *pixbuf = NULL;
+
+	if (size < end_size ||
+	    memcmp(bytes + size - end_size, png_end, end_size) != 0) {
+		g_set_error_literal(error, GDK_PIXBUF_ERROR,
+		    GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "not a whole PNG file");
+		return NULL;
+	}
+	loader = gdk_pixbuf_loader_new_with_type("png", error);
+	if (loader == NULL)
+		return NULL;
+	if (!gdk_pixbuf_loader_write(loader, (const guchar *)bytes, size,
+		error))
+		gdk_pixbuf_loader_close(loader, NULL);
+	else if (gdk_pixbuf_loader_close(loader, error))
+		pixbuf = GDK_PIXBUF(
+		    g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+	g_object_unref(loader);
+	return pixbuf;
+}
+
+// Every picture the program shows is a PNG file it installs. Read by a
+// loader told so, a file's type is not guessed from its contents: that
+// guess takes GIO's type data, and costs more than the decoding.
+static GdkPixbuf *
+read_png(const char *file, GError **error)
+{
+	gchar *bytes;
+	gsize size;
+	GdkPixbuf *pixbuf;
+
+	if (!g_file_get_contents(file, &bytes, &size, error))
+		return NULL;
+	pixbuf = decode_png(bytes, size, error);
+	g_free(bytes);
+	if (pixbuf == NULL)
+		g_prefix_error(error, "%s: ", file);
+	return pixbuf;
+}
+
 // The picture files that could not be loaded, each reported once.
 static GHashTable *unloadable_pictures;
 
@@ -292,7 +344,7 @@ GdkPixbuf *
 load_picture(const char *file)
 {
 	GError *error = NULL;
-	GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(file, &error);
+	GdkPixbuf *pixbuf = read_png(file, &error);
 
 	if (pixbuf != NULL)
 		return pixbuf;

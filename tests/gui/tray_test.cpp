@@ -14,6 +14,7 @@
 #include "ui/tray.h"
 #include "ui/volume.h"
 #include "ui/volume_keys.h"
+#include "ui/widgets.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -921,6 +922,43 @@ TEST_F(tray, ThemeIconStandsInForAMissingPicture)
 		    << c.file;
 		EXPECT_EQ(effects().back(), picture + c.file);
 	}
+}
+
+// A picture file that is there but is no PNG, or one cut short, is named
+// with its reason, as a missing one is; the whole file loads as before.
+TEST_F(tray, PictureFilesThatDoNotDecodeAreNamed)
+{
+	const std::string whole = read_file(TONVALE_ICON_DIR "2.png");
+	const std::string end = whole.substr(whole.size() - 12);
+	const struct {
+		const char *name;
+		std::string bytes;
+	} broken[] = {
+		{ "empty", "" },
+		{ "text", "vol 50\n" },
+		{ "cut short", whole.substr(0, whole.size() / 2) },
+		{ "text with a PNG's end", "vol 50\n" + end },
+	};
+	scratch_dir dir;
+
+	for (const auto &c : broken) {
+		const std::string file = dir / "picture.png";
+		write_file(file, c.bytes);
+		forget_unloadable_pictures();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(load_picture(file.c_str()), nullptr) << c.name;
+		std::vector<std::string> told = lines(
+		    testing::internal::GetCapturedStderr());
+		ASSERT_EQ(told.size(), 1u) << c.name;
+		const std::string named = std::string(progname()) + ": " + file;
+		EXPECT_EQ(told[0].rfind(named + ": ", 0), 0u) << told[0];
+	}
+	write_file(dir / "picture.png", whole);
+	GdkPixbuf *pixbuf = load_picture((dir / "picture.png").c_str());
+	ASSERT_NE(pixbuf, nullptr);
+	EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 48);
+	EXPECT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
+	g_object_unref(pixbuf);
 }
 
 } // namespace
