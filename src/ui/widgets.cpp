@@ -136,9 +136,19 @@ level_style_set(GtkWidget *slider, GtkStyle *previous)
 		MAX(0, full_mark_width(slider) / 2 + mark_gap - beyond)));
 }
 
+// GTK lays a slider out whenever its range or its value changes, and the
+// scale measures its value's text for that. A slider gets the style of its
+// window, with the font the user chose, only once that window is about to
+// show, and GTK lays it out again then. Measured before, the text loads
+// fonts that nothing shows, GTK's default one among them, at the slider's
+// creation and at the first tick: a program idle in the tray needs none.
 static void
 level_range_border(GtkRange *range, GtkBorder *border)
 {
+	if (!gtk_widget_has_rc_style(GTK_WIDGET(range))) {
+		*border = GtkBorder{ 0, 0, 0, 0 };
+		return;
+	}
 	hscale_range_border(range, border);
 	border->right += GPOINTER_TO_INT(
 	    g_object_get_data(G_OBJECT(range), mark_room));

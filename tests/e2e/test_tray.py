@@ -27,6 +27,9 @@ NODE = "/dev/mixer"
 # loudest one.
 DEVICE = "node %s\nchannel vol 30 30\nchannel pcm 40 40\n" % NODE
 
+# The files a font can be loaded from, mapped once text is laid out in it.
+FONT_FILES = (".ttf", ".ttc", ".otf", ".pfb", ".pcf", ".pcf.gz")
+
 prefix = simkernel = None
 
 
@@ -61,6 +64,21 @@ class TrayTest(unittest.TestCase):
 		popup = self.open_popup()
 		self.desktop.xdotool("mousemove", *popup.center())
 		return popup
+
+	def fonts_mapped(self):
+		with open("/proc/%d/maps" % self.desktop.program.pid) as maps:
+			return {line.split()[-1] for line in maps
+				if line.rstrip().endswith(FONT_FILES)}
+
+	def test_no_font_is_loaded_until_a_window_shows(self):
+		"""Idle in the tray, with its sliders set by the poll, the
+		program has laid out no text, so it has loaded no font; the
+		popup's first show loads the font it is drawn in."""
+		d = self.start()
+		self.wait_for_poll()
+		self.assertEqual(self.fonts_mapped(), set())
+		self.open_popup()
+		d.wait("a font loaded", self.fonts_mapped)
 
 	def test_icon_embeds_showing_muted_picture_first(self):
 		d = self.start()

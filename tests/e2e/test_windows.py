@@ -185,8 +185,11 @@ class WindowsTest(unittest.TestCase):
 		d.wait("dialog minimised", lambda: not self.dialogs(d))
 		d.click(d.icon)
 		d.wait("dialog back", lambda: self.dialogs(d))
-		self.assertEqual([window.id for window in
-			self.dialogs(d, shown=False)], [dialog.id])
+		# While the window manager frames it again, the dialog may be
+		# missing from the tree for a moment.
+		every = d.wait("the dialogs", lambda: [window.id for window in
+			self.dialogs(d, shown=False)])
+		self.assertEqual(every, [dialog.id])
 
 
 def main():
