@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "mixer/levels.h"
 #include "ui/popup.h"
+#include "ui/tray.h"
 #include "ui/widgets.h"
 #include "ui/work_area.h"
 

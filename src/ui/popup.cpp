@@ -9,6 +9,7 @@
 #include "mixer/default_unit.h"
 #include "ui/error_dialog.h"
 #include "ui/osd.h"
+#include "ui/tray.h"
 #include "ui/volume.h"
 #include "ui/volume_keys.h"
 #include "ui/widgets.h"

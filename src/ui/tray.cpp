@@ -46,7 +46,19 @@ set_tray_picture(GtkStatusIcon *icon, const tray_picture_role &picture)
 	g_object_unref(pixbuf);
 }
 
-// The tooltip for the two levels: "Volume 40%, Master muted".
+static bool tooltip_wanted = true;
+
+void
+let_the_tooltip_show(bool show)
+{
+	tooltip_wanted = show;
+	if (tray_icon != NULL)
+		gtk_status_icon_set_has_tooltip(tray_icon, show);
+}
+
+// The tooltip for the two levels: "Volume 40%, Master muted". A new text
+// turns a status icon's tooltip on, so it is turned off again at once
+// where it is to stay off.
 static void
 set_tray_tooltip(GtkStatusIcon *icon, int vol, int pcm)
 {
@@ -56,6 +68,8 @@ set_tray_tooltip(GtkStatusIcon *icon, int vol, int pcm)
 	describe_level(pcm_part, sizeof pcm_part, "Master", pcm);
 	snprintf(tip, sizeof tip, "%s, %s", vol_part, pcm_part);
 	gtk_status_icon_set_tooltip_text(icon, tip);
+	if (!tooltip_wanted)
+		gtk_status_icon_set_has_tooltip(icon, FALSE);
 }
 
 // The picture follows the levels as the poll left them; the tooltip tells

@@ -20,4 +20,10 @@ struct tray_picture_role {
 // The tray picture for the two levels.
 const tray_picture_role &tray_picture(int vol, int pcm);
 
+// Turns the tray icon's tooltip on or off. The pointer is on the icon as
+// its click brings up the popup or its wheel the level display, and the
+// tooltip, which tells the same levels, would come up over them: it stays
+// off while either is shown, also when a tick gives it new levels.
+void let_the_tooltip_show(bool show);
+
 #endif

@@ -529,10 +529,3 @@ restyle_windows()
 	}
 	apply_font(settings.font);
 }
-
-void
-let_the_tooltip_show(bool show)
-{
-	if (tray_icon != NULL)
-		gtk_status_icon_set_has_tooltip(tray_icon, show);
-}

@@ -55,12 +55,6 @@ void paint_text(GtkWidget *window);
 // "Volume 40%" or, at 0, "Volume muted".
 void describe_level(char *text, size_t size, const char *channel, int level);
 
-// Turns the tray icon's tooltip on or off. The pointer is on the icon as
-// its click brings up the popup or its wheel the level display, and the
-// tooltip, which tells the same levels, would come up over them: it stays
-// off while either is shown.
-void let_the_tooltip_show(bool show);
-
 // Makes font_name the default font of every widget of the process.
 void apply_font(const char *font_name);
 

@@ -209,6 +209,24 @@ TEST_F(tray, TooltipFollowsTheRedraw)
 	g_free(tip);
 }
 
+// A tick that redraws while the popup shows, after a level changed
+// elsewhere, gives the tooltip its new text and leaves it off until the
+// popup goes: the pointer is still on the icon the popup was clicked from.
+TEST_F(tray, TooltipStaysOffWhileThePopupShows)
+{
+	tray_icon = icon;
+	show_popup(popup_window);
+	device(40, 65);
+	on_poll(icon);
+	EXPECT_FALSE(gtk_status_icon_get_has_tooltip(icon));
+	gchar *tip = gtk_status_icon_get_tooltip_text(icon);
+	EXPECT_STREQ(tip, "Volume 40%, Master 65%");
+	g_free(tip);
+	hide_popup(popup_window);
+	EXPECT_TRUE(gtk_status_icon_get_has_tooltip(icon));
+	tray_icon = NULL;
+}
+
 TEST_F(tray, PictureFromLevelsAfterTheSliders)
 {
 	for (const auto &c : picture_cases) {
