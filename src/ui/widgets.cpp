@@ -321,9 +321,14 @@ decode_png(const gchar *bytes, gsize size, GError **error)
 	if (!gdk_pixbuf_loader_write(loader, (const guchar *)bytes, size,
 		error))
 		gdk_pixbuf_loader_close(loader, NULL);
-	else if (gdk_pixbuf_loader_close(loader, error))
-		pixbuf = GDK_PIXBUF(
-		    g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+	else if (gdk_pixbuf_loader_close(loader, error)) {
+		pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+		if (pixbuf != NULL)
+			g_object_ref(pixbuf);
+		else
+			g_set_error_literal(error, GDK_PIXBUF_ERROR,
+			    GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "no picture in it");
+	}
 	g_object_unref(loader);
 	return pixbuf;
 }

@@ -956,6 +956,8 @@ TEST_F(tray, PictureFilesThatDoNotDecodeAreNamed)
 		{ "text", "vol 50\n" },
 		{ "cut short", whole.substr(0, whole.size() / 2) },
 		{ "text with a PNG's end", "vol 50\n" + end },
+		{ "a PNG's first and last bytes", whole.substr(0, 8) + end },
+		{ "a PNG's header and end", whole.substr(0, 33) + end },
 	};
 	scratch_dir dir;
 
