@@ -474,7 +474,7 @@ on_popup_scroll(GtkWidget *widget, GdkEventScroll *event, gpointer)
 static gboolean
 on_popup_key_press(GtkWidget *, GdkEventKey *event, gpointer)
 {
-	return pass_volume_key(event->keyval);
+	return pass_volume_key(event->keyval, event->time);
 }
 
 // GTK toggles the button before this runs, so the state is the new one,

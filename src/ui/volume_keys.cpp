@@ -7,21 +7,21 @@
 #include "ui/volume.h"
 
 static void
-on_raise_volume_key(const char *, void *)
+raise_volume()
 {
 	step_volume(1);
 	show_osd();
 }
 
 static void
-on_lower_volume_key(const char *, void *)
+lower_volume()
 {
 	step_volume(-1);
 	show_osd();
 }
 
 static void
-on_mute_key(const char *, void *)
+mute_volume()
 {
 	toggle_mute();
 	show_osd();
@@ -30,25 +30,40 @@ on_mute_key(const char *, void *)
 // taken: the grab succeeded, so the key is the program's.
 struct volume_key {
 	const char *name;
-	KeybinderHandler handler;
+	void (*act)();
 	bool taken;
 };
 
 static volume_key volume_keys[] = {
-	{ "XF86AudioRaiseVolume", on_raise_volume_key, false },
-	{ "XF86AudioLowerVolume", on_lower_volume_key, false },
-	{ "XF86AudioMute", on_mute_key, false },
+	{ "XF86AudioRaiseVolume", raise_volume, false },
+	{ "XF86AudioLowerVolume", lower_volume, false },
+	{ "XF86AudioMute", mute_volume, false },
 };
+
+// The time of the last press that keybinder handed on. A press that
+// reaches the root window just before the popup takes the keyboard is read
+// after it: keybinder's filter on the root window takes it, and GDK then
+// hands the same event on to the window holding the keyboard.
+static guint32 bound_press_time;
+
+static void
+on_bound_key(const char *, void *key)
+{
+	bound_press_time = keybinder_get_current_event_time();
+	((const volume_key *)key)->act();
+}
 
 // keybinder watches the root window alone, so it sees none of the keys
 // that reach a window holding the keyboard. A key that another program
 // holds stays its own here as well.
 gboolean
-pass_volume_key(guint keyval)
+pass_volume_key(guint keyval, guint32 time)
 {
 	for (const auto &key : volume_keys)
 		if (key.taken && keyval == gdk_keyval_from_name(key.name)) {
-			key.handler(key.name, NULL);
+			if (time == GDK_CURRENT_TIME ||
+			    time != bound_press_time)
+				key.act();
 			return TRUE;
 		}
 	return FALSE;
@@ -74,7 +89,7 @@ bind_volume_keys()
 	quiet =
 	    g_log_set_handler(NULL, G_LOG_LEVEL_WARNING, on_grab_warning, NULL);
 	for (auto &key : volume_keys) {
-		key.taken = keybinder_bind(key.name, key.handler, NULL);
+		key.taken = keybinder_bind(key.name, on_bound_key, &key);
 		if (key.taken)
 			continue;
 		if (refused[0] != '\0')

@@ -9,7 +9,8 @@
 void bind_volume_keys();
 
 // Runs the handler of a volume key that a window holding the keyboard
-// received, and tells whether keyval was one the program holds.
-gboolean pass_volume_key(guint keyval);
+// received, pressed at time, and tells whether keyval was one the program
+// holds. A press that keybinder has already handed on is not run again.
+gboolean pass_volume_key(guint keyval, guint32 time);
 
 #endif

@@ -17,6 +17,8 @@
 #include "ui/widgets.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <keybinder.h>
 
 namespace {
 
@@ -762,7 +764,7 @@ const move_case move_cases[] = {
 void
 press_key(const char *name)
 {
-	pass_volume_key(gdk_keyval_from_name(name));
+	pass_volume_key(gdk_keyval_from_name(name), GDK_CURRENT_TIME);
 }
 
 void
@@ -800,6 +802,47 @@ act(const move_case &c)
 		middle_click();
 		break;
 	}
+}
+
+// A volume key pressed as the popup comes up reaches the root window, where
+// keybinder holds it, and GDK, the popup holding the keyboard by the time
+// the event is read, also hands it on to the popup: one step all the same.
+TEST_F(running_tray, AKeyBothHoldersSeeStepsOnce)
+{
+	kernel.set("node /dev/mixer\nchannel vol 40 40\n");
+	// Each earlier run in this process bound the key once more.
+	keybinder_unbind_all("XF86AudioRaiseVolume");
+	run([] {
+		simulated_kernel kernel;
+		Display *display = gdk_x11_get_default_xdisplay();
+		Window root = gdk_x11_get_default_root_xwindow();
+		XEvent press = {};
+
+		show_popup(popup_window);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		press.xkey.type = KeyPress;
+		press.xkey.display = display;
+		press.xkey.window = root;
+		press.xkey.root = root;
+		press.xkey.time = 4242;
+		press.xkey.same_screen = True;
+		press.xkey.keycode = XKeysymToKeycode(display,
+		    XStringToKeysym("XF86AudioRaiseVolume"));
+		// The server hands a sent event to those who ask for its
+		// kind on the window; a passive grab's press needs no asking.
+		GdkWindow *gdk_root = gdk_get_default_root_window();
+		GdkEventMask mask = gdk_window_get_events(gdk_root);
+		gdk_window_set_events(gdk_root,
+		    (GdkEventMask)(mask | GDK_KEY_PRESS_MASK));
+		XSendEvent(display, root, False, KeyPressMask, &press);
+		gdk_display_sync(gdk_display_get_default());
+		settle();
+		gdk_window_set_events(gdk_root, mask);
+		EXPECT_EQ(vol_writes(kernel),
+		    std::vector<std::string>{ "0x00002d2d = 0" });
+		hide_popup(popup_window);
+	});
 }
 
 TEST_F(running_tray, UserMovesKeepTheBalance)
