@@ -152,8 +152,15 @@ def accessibility_python():
 	return None
 
 
+# The sanitizers' build, which unwinds the stack at every allocation,
+# takes several times as long for what allocates a lot: the first text it
+# lays out sets up fontconfig at the first window shown.
+SLOWER = 3 if os.environ.get("E2E_PRELOAD_FIRST") else 1
+
+
 def wait_for(what, probe, timeout=5.0):
 	"""Polls probe until it returns something true, and returns that."""
+	timeout *= SLOWER
 	deadline = time.monotonic() + timeout
 	while True:
 		value = probe()
